@@ -28,3 +28,37 @@ IniFile settingsfile() {
 }
 
 }  // namespace orvela
+
+#include <QAction>
+
+#include "app/unit1.h"
+#include "speech/speechoutput.h"
+
+namespace orvela {
+
+void readsettings() {
+    const IniFile ini = settingsfile();
+    if (!ini.exists()) {
+        voiceallowed = speech::sapi4available();
+        ini.writeBool("voice", "voiceallowed", voiceallowed);
+        return;
+    }
+    voiceallowed = ini.readBool("voice", "voiceallowed", true);
+    orvelasounds = ini.readBool("sounds", "orvelasounds", true);
+    sndvolume = ini.readInteger("sounds", "sndvolume", 0);
+    braillekeys = ini.readBool("keyboard", "braillekeys", false);
+    if (Form1) {
+        Form1->usesapi5submenu->setChecked(ini.readBool("Voice", "sapi5", false));
+        Form1->braillekeyboarditem->setChecked(braillekeys);
+    }
+}
+
+void writesettings() {
+    const IniFile ini = settingsfile();
+    ini.writeBool("voice", "voiceallowed", voiceallowed);
+    ini.writeBool("sounds", "orvelasounds", orvelasounds);
+    ini.writeInteger("sounds", "sndvolume", sndvolume);
+    ini.writeBool("keyboard", "braillekeys", braillekeys);
+}
+
+}  // namespace orvela
