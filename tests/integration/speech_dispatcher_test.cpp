@@ -82,16 +82,19 @@ TEST_F(SpeechDispatcherTest, SpeaksQueuedTextsAndReportsEachStreamsStartAndEnd) 
         const auto end = std::find(events.begin(), events.end(), std::make_pair('e', stream));
         const auto start = std::find(events.begin(), events.end(), std::make_pair('s', stream));
         EXPECT_LE(std::count(events.begin(), events.end(), std::make_pair('s', stream)), 1);
-        if (start != events.end()) EXPECT_LT(start, end) << "stream " << stream;
+        if (start != events.end()) {
+            EXPECT_LT(start, end) << "stream " << stream;
+        }
     }
     // A stream the daemon began reached its module as UTF-8.
     const QString firstText = QString::fromUtf8("Dobrý deň."), secondText = QString::fromUtf8("Ako sa máš?");
     const bool began = std::count(events.begin(), events.end(), std::make_pair('s', first)) +
                            std::count(events.begin(), events.end(), std::make_pair('s', second)) > 0;
-    if (began)
+    if (began) {
         EXPECT_TRUE(waitFor([&] { return daemon.spoken().contains(firstText) || daemon.spoken().contains(secondText); },
                             5000))
             << daemon.spoken().join('|').toStdString();
+    }
 }
 
 TEST_F(SpeechDispatcherTest, SpeakAndWaitReturnsAfterTheEndAndAPurgeEndsTheStreamItCutsOff) {
