@@ -57,7 +57,8 @@ protected:
         ASSERT_FALSE(window_.isEmpty()) << "no main window";
         x.xdotool({"windowactivate", "--sync", window_});
     }
-    bool running(testing::OrvelaRun& orvela) { return orvela.process().state() == QProcess::Running; }
+    // Still running: the process has not ended within a tenth of a second.
+    static bool running(testing::OrvelaRun& orvela) { return !orvela.waitForExit(100); }
 
     testing::XSession x;
     QTemporaryDir dir;
