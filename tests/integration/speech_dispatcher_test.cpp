@@ -53,6 +53,9 @@ protected:
         warmup.setEventInterests(sapi5::SVEAllEvents);
         warmup.Speak("warm", sapi5::SVSFlagsAsync);
         ASSERT_TRUE(waitFor([&] { return ended; }, 10000));
+        // The daemon follows each end with a STOP to its module, which the generic module
+        // may apply to the next text if that comes at once: give it time to settle.
+        waitFor([] { return false; }, 500);
         QFile::remove(daemon.spokenPath());
     }
     void TearDown() override { speech::resetspeech(); }
