@@ -41,22 +41,16 @@ protected:
 TEST_F(SpeechWaitTest, ALostEndEventEndsTheWaitAfterTheLongestTheTextCouldTake) {
     const std::string text = "Dlhá veta bez konca.";
     const std::int64_t longest = speech::longestspeech(text);
-    {
-        SpeechRecorder recorder(SpeechRecorder::Engine::service);
+    for (const auto engine : {SpeechRecorder::Engine::service, SpeechRecorder::Engine::direct}) {
+        SCOPED_TRACE(engine == SpeechRecorder::Engine::service ? "service" : "direct");
+        SpeechRecorder recorder(engine);
         recorder.service.setReports(RecordingSpeechService::Reports::startOnly);
-        letTimePass();
-        const std::int64_t waited = timedWait(text);
-        EXPECT_GT(waited, longest);
-        EXPECT_LE(waited, longest + 100);
-        EXPECT_FALSE(speech::sapi5speaking);
-    }
-    {
-        SpeechRecorder recorder(SpeechRecorder::Engine::direct);
         recorder.direct.setReports(RecordingTtsEngine::Reports::startOnly);
         letTimePass();
         const std::int64_t waited = timedWait(text);
         EXPECT_GT(waited, longest);
         EXPECT_LE(waited, longest + 100);
+        EXPECT_FALSE(speech::sapi5speaking);
         EXPECT_FALSE(speech::sapi4speaking);
     }
 }
