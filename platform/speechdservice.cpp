@@ -118,7 +118,9 @@ struct Link {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Command> commands;
-    bool opened = false;  // the open finished, well or not
+    bool opened = false;     // the open finished, well or not
+    bool abandoned = false;  // nobody will take the connection: it closes itself
+    std::string address;     // SPEECHD_ADDRESS when the open began
     bool stopping = false;
     bool busy = false;
     Steady::time_point busySince;
@@ -233,8 +235,14 @@ void open(const std::shared_ptr<Link>& link) {
         connection->callback_cancel = onEnd;
         client = spd_get_client_id(connection);
     }
-    const std::lock_guard lock(link->mutex);
+    std::unique_lock lock(link->mutex);
     link->opened = true;
+    if (link->abandoned && connection) {
+        lock.unlock();
+        spd_close(connection);
+        lock.lock();
+        connection = nullptr;
+    }
     link->connection = connection;
     link->client = client;
     if (connection) {
@@ -242,6 +250,13 @@ void open(const std::shared_ptr<Link>& link) {
         registry()[client] = link->streams;
     }
     link->wake.notify_all();
+}
+
+// Closes the connection and stops its reports.
+void forget(Link& link) {
+    spd_close(link.connection);
+    const std::lock_guard lock(registryMutex);
+    registry().erase(link.client);
 }
 
 void work(std::shared_ptr<Link> link) {
@@ -275,8 +290,10 @@ void work(std::shared_ptr<Link> link) {
             hangUp(*link->streams);
         }
     }
+    const bool abandoned = link->abandoned;
     lock.unlock();
     watcher.join();
+    if (abandoned) forget(*link);
 }
 
 class SpeechDispatcher final : public Service {
@@ -295,9 +312,7 @@ public:
             link_->pokeWatch();
         }
         worker_.join();
-        spd_close(link_->connection);
-        const std::lock_guard lock(registryMutex);
-        registry().erase(link_->client);
+        forget(*link_);
     }
 
     void setEventInterests(std::int32_t interests) override {
@@ -369,12 +384,29 @@ std::shared_ptr<Link> pendingLink;
 // Never destroyed: an open that never ends must not end the process when it exits.
 std::thread& pendingWorker = *new std::thread;
 
+// The pending open went to another address than the one asked for now: it is left to
+// close itself whenever it ends.
+void abandonPending() {
+    {
+        const std::lock_guard lock(pendingLink->mutex);
+        pendingLink->abandoned = true;
+        pendingLink->stopping = true;
+        pendingLink->wake.notify_all();
+        pendingLink->pokeWatch();
+    }
+    pendingWorker.detach();
+    pendingLink.reset();
+}
+
 }  // namespace
 
 std::unique_ptr<Service> connectSpeechDispatcher(std::weak_ptr<StreamEvents> events) {
     const std::lock_guard pending(pendingMutex);
+    const char* address = std::getenv("SPEECHD_ADDRESS");
+    if (pendingLink && pendingLink->address != (address ? address : "")) abandonPending();
     if (!pendingLink) {
         auto link = std::make_shared<Link>();
+        link->address = address ? address : "";
         if (::pipe2(link->wakeWatch, O_CLOEXEC | O_NONBLOCK) != 0) throw ComError(E_OUTOFMEMORY);
         pendingWorker = std::thread(work, link);
         pendingLink = std::move(link);

@@ -161,6 +161,49 @@ TEST_F(SpeechDispatcherTest, ADaemonThatDiesEndsTheWaitWithinASecond) {
     EXPECT_FALSE(speech::sapi5speaking);
 }
 
+// The daemon stops answering (SIGSTOP): no call holds the caller, the connection counts
+// as lost within about a second and ends its streams, a new connection gives up after a
+// second, and once the daemon runs again the next text reaches it.
+TEST_F(SpeechDispatcherTest, AStoppedDaemonHoldsNoCallAndIsLostWithinASecond) {
+    std::vector<std::int32_t> started, ended;
+    TSpVoice voice([&](std::int32_t stream, std::int64_t) { started.push_back(stream); },
+                   [&](std::int32_t stream, std::int64_t) { ended.push_back(stream); });
+    voice.setEventInterests(sapi5::SVEAllEvents);
+    // Stopped while it speaks a text it has taken and answered for (the generic module may
+    // cancel a text before it begins: then another one).
+    std::int32_t stream = 0;
+    for (int attempt = 0; attempt < 3 && started.empty(); ++attempt) {
+        ended.clear();
+        stream = voice.Speak("Dlhá veta, počas ktorej služba zastane."_cp, sapi5::SVSFlagsAsync);
+        ASSERT_TRUE(waitFor([&] { return !started.empty() || !ended.empty(); }, 10000));
+    }
+    ASSERT_FALSE(started.empty());
+    ASSERT_TRUE(daemon.stop());
+    QElapsedTimer clock;
+    clock.start();
+    voice.Speak(std::string(), sapi5::SVSFPurgeBeforeSpeak);  // a key
+    EXPECT_LT(clock.elapsed(), 500) << "the purge waited for the stopped daemon";
+    ASSERT_TRUE(waitFor([&] { return !ended.empty(); }, 5000)) << "the stream never ended";
+    EXPECT_EQ(ended.front(), stream);
+    RecordProperty("ms_from_purge_to_lost", static_cast<int>(clock.elapsed()));
+    EXPECT_LT(clock.elapsed(), 2500);
+
+    clock.restart();
+    try {
+        voice.Speak("Ďalšia veta."_cp, sapi5::SVSFlagsAsync);
+        ADD_FAILURE() << "connected to a stopped daemon";
+    } catch (const ComError& error) {
+        EXPECT_EQ(error.code(), CO_E_SERVER_EXEC_FAILURE);
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+
+    daemon.resume();
+    ended.clear();
+    const auto again = voice.Speak("Znova."_cp, sapi5::SVSFlagsAsync);
+    EXPECT_TRUE(waitFor([&] { return !ended.empty(); }, 15000));
+    EXPECT_EQ(ended, std::vector<std::int32_t>{again});
+}
+
 TEST(SpeechDispatcherMissing, ConnectingRaisesTheServiceError) {
     QTemporaryDir dir;
     qputenv("SPEECHD_ADDRESS", ("unix_socket:" + dir.filePath("none.sock")).toUtf8());
