@@ -77,7 +77,7 @@ TEST_F(SpeechWaitTest, TheLimitGrowsWithTheTextAndCountsFromTheVoicesLastReport)
 // The daemon stops answering (SIGSTOP) while a text is spoken. A key's purge gets no
 // answer: a second later the connection counts as lost and the wait ends. The next text
 // connects again, which the stalled daemon holds for a second before it counts as not
-// reachable: the error of the Part, and no wait left behind.
+// reachable: the service error, and no wait left behind.
 TEST_F(SpeechWaitTest, AStalledServiceEndsTheWaitWithinASecondOfAKeyAndTheNextTextFailsWithinASecond) {
     SpeechRecorder recorder(SpeechRecorder::Engine::service);
     recorder.service.setReports(RecordingSpeechService::Reports::startOnly);
