@@ -40,7 +40,8 @@ namespace orvela {
 void readsettings() {
     const IniFile ini = settingsfile();
     if (!ini.exists()) {
-        voiceallowed = speech::sapi4available();
+        // Allowed only when the engine can really speak, not merely list its voices.
+        voiceallowed = speech::sapi4canspeak();
         ini.writeBool("voice", "voiceallowed", voiceallowed);
         return;
     }

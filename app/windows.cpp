@@ -5,6 +5,7 @@
 #include "settings/unit3.h"
 #include "settings/unit5.h"
 #include "settings/unit7.h"
+#include "speech/speechsetup.h"
 #include "speech/unit4.h"
 #include "speech/unit6.h"
 
@@ -15,6 +16,7 @@ void createwindows() {
     setprogram(orvprog);
     new TForm3();
     new TForm4();
+    speech::setupspeech();
     new TForm5();
     new TForm6();
     new TAboutbox();
@@ -24,6 +26,7 @@ void destroywindows() {
     delete Aboutbox;
     delete Form6;
     delete Form5;
+    speech::teardownspeech();
     delete Form4;
     delete Form3;
     delete Form1;

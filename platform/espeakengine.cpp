@@ -55,7 +55,8 @@ void findData() {
 bool initialiseEspeak() {
     const std::lock_guard lock(espeakMutex);
     if (sampleRate == 0) {
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBufferMs, nullptr, 0);
+        // Missing or damaged data must come back as a failure, not end the process.
+        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBufferMs, nullptr, espeakINITIALIZE_DONT_EXIT);
         sampleRate = rate > 0 ? rate : -1;
         pathKnown = true;
     }
@@ -367,6 +368,12 @@ private:
     std::thread worker_;
 };
 
+// A voice whose files cannot be read fails here, before anything is said with it.
+bool loads(const std::string& voice) {
+    const std::lock_guard lock(espeakMutex);
+    return espeak_SetVoiceByName(voice.c_str()) == EE_OK;
+}
+
 class Enumerator final : public tts::Enumerator {
 public:
     explicit Enumerator(std::vector<ModeInfo> modes) : modes_(std::move(modes)) {}
@@ -387,7 +394,7 @@ public:
         if (!ours) return E_INVALIDARG;
         const bool known = std::any_of(modes_.begin(), modes_.end(), [&](const ModeInfo& m) { return m.gModeID == modeId; });
         if (!known) return E_INVALIDARG;
-        if (!initialiseEspeak()) return E_FAIL;
+        if (!initialiseEspeak() || !loads(modeId)) return E_FAIL;
         central = std::make_shared<Central>(std::move(ours), modeId);
         return S_OK;
     }
@@ -411,6 +418,7 @@ public:
         enumerator = std::make_shared<Enumerator>(std::move(modes));
         return S_OK;
     }
+    HResult CanSpeak() override { return initialiseEspeak() ? S_OK : E_FAIL; }
 };
 
 }  // namespace

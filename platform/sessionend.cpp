@@ -1,7 +1,9 @@
 #include "platform/sessionend.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <xcb/xcb.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -37,10 +39,18 @@ std::function<void()> displayLost;
 std::thread::id loopThread;
 bool loopRunning = false;
 
-// exit() called from inside the loop: registered just before the loop starts, this runs
-// before anything that existed then is destroyed, and ends the process without them.
+// Whether the connection to the X server broke; not so on any other platform.
+bool displayBroken() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection && xcb_connection_has_error(connection) != 0;
+}
+
+// exit() called from inside the loop because the display went away: registered just
+// before the loop starts, this runs before anything that existed then is destroyed, and
+// ends the process without them. Any other exit() keeps its own course and exit code.
 void atExit() {
-    if (!loopRunning || std::this_thread::get_id() != loopThread) return;
+    if (!loopRunning || std::this_thread::get_id() != loopThread || !displayBroken()) return;
     loopRunning = false;
     if (displayLost) displayLost();
     std::_Exit(0);

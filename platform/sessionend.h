@@ -16,8 +16,9 @@ struct SessionEndings {
     // session, or only taking a checkpoint).
     std::function<void()> commit;
     // Qt ends the process with exit() when the X connection breaks, from inside the
-    // event loop, with every window still in place. This runs first then, must not touch
-    // the display, and the process then ends with exit code 0.
+    // event loop, with every window still in place. This runs first then (only when the
+    // connection really broke), must not touch the display, and the process then ends
+    // with exit code 0.
     std::function<void()> displayLost;
 };
 

@@ -3,7 +3,7 @@
 // call: event interests, Speak with flags, and the start and end of each stream reported
 // on the main thread (through eventPump().post), also when a purge cuts a text off.
 // Only the events asked for by the event interests are reported. A service that goes
-// away (the daemon dies) reports the end of every stream it still had and counts as lost
+// away (the daemon dies, or stops answering) reports the end of every stream it still had and counts as lost
 // from then on. Failures raise ComError.
 #include <cstdint>
 #include <functional>

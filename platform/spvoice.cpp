@@ -29,6 +29,13 @@ void TSpVoice::setEventInterests(std::int32_t interests) {
     if (wasLive) connection.setEventInterests(interests);
 }
 
+void TSpVoice::keepEventInterests(std::int32_t interests) {
+    if (live())
+        setEventInterests(interests);
+    else
+        interests_ = interests;
+}
+
 std::int32_t TSpVoice::Speak(const std::string& text, int flags) {
     if (text.empty() && (flags & sapi5::SVSFPurgeBeforeSpeak) && !live()) {
         service_.reset();

@@ -22,6 +22,8 @@ public:
     // away; failures raise ComError. A purge without a live connection has nothing to
     // cut off and does not connect.
     void setEventInterests(std::int32_t interests);
+    // The interests for the connection made at the first text; nothing is contacted now.
+    void keepEventInterests(std::int32_t interests);
     std::int32_t Speak(const std::string& text, int flags);
 
     bool connected() const { return service_ != nullptr; }

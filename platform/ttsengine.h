@@ -87,6 +87,8 @@ public:
     virtual ~Engine() = default;
     virtual HResult CreateAudioDest(std::shared_ptr<AudioDestination>& destination) = 0;
     virtual HResult CreateEnumerator(std::shared_ptr<Enumerator>& enumerator) = 0;
+    // Whether the engine's data let it speak at all (listing voices needs less).
+    virtual HResult CanSpeak() = 0;
 };
 
 Engine& engine();

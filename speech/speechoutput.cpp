@@ -12,8 +12,9 @@
 #include "keyboard/echokeys.h"
 #include "keyboard/miniCZ.h"
 #include "platform/codec.h"
-#include "platform/eventpump.h"
 #include "runtime/soundcommands.h"
+#include "speech/speechdriver.h"
+#include "speech/speechwait.h"
 #include "speech/ttsnotifysink.h"
 #include "speech/unit4.h"
 
@@ -89,10 +90,6 @@ void readLimits(TForm4* form) {
                    Limits{leftLevel(volume->lo), leftLevel(volume->hi), leftLevel(volume->current)}, false);
 }
 
-void waitForAudioStop() {
-    eventPump().waitUntil([] { return !sapi4speaking; });
-}
-
 }  // namespace
 
 int tickspacing(std::int64_t lo, std::int64_t hi) {
@@ -114,6 +111,8 @@ void preparesapi4() {
 }
 
 bool sapi4available() { return ttsenum != nullptr; }
+
+bool sapi4canspeak() { return ttsenum && !failed(tts::engine().CanSpeak()); }
 
 void listvoices() {
     if (!Form4) return;
@@ -176,39 +175,11 @@ void openvoice() {
     if (notifysink) checkResult(ttscentral->Register(notifysink, sinkkey));
 }
 
-void speak(const std::string& text) {
-    if (usesapi5) {
-        voice5.Speak(text, sapi5::SVSFlagsAsync);
-    } else if (voiceallowed && !text.empty() && ttscentral) {
-        checkResult(ttscentral->TextData(text));
-    }
-}
+void speak(const std::string& text) { speechdriver().speak(text); }
 
-void speakandwait(const std::string& text) {
-    if (usesapi5) {
-        if (text.empty()) return;
-        sapi5speaking = true;
-        try {
-            voice5.Speak(text, sapi5::SVSFlagsAsync);
-        } catch (...) {
-            // No stream will ever end: a wait further out must not wait for one.
-            sapi5speaking = false;
-            throw;
-        }
-        eventPump().waitUntil([] { return !sapi5speaking; });
-    } else if (voiceallowed && !text.empty() && ttscentral) {
-        checkResult(ttscentral->TextData(text));
-        waitForAudioStop();
-    }
-}
+void speakandwait(const std::string& text) { speechdriver().speakandwait(text); }
 
-void stopspeech() {
-    if (usesapi5) {
-        voice5.Speak(std::string(), sapi5::SVSFPurgeBeforeSpeak);
-    } else if (voiceready && sapi4speaking && ttscentral) {
-        checkResult(ttscentral->AudioReset());
-    }
-}
+void stopspeech() { speechdriver().stop(); }
 
 void echochar(const std::string& text) {
     if (!voiceready) return;
@@ -217,19 +188,28 @@ void echochar(const std::string& text) {
     if (text.size() == 1 && iscapital(static_cast<unsigned char>(text[0]), kWindows1250Pairs)) sound({2000}, 20, 1);
     const auto name = keyname(static_cast<unsigned char>(text[0]));
     if (!name || name->empty()) return;
-    if (usesapi5) {
-        voice5.Speak(*name, sapi5::SVSFlagsAsync | sapi5::SVSFIsXML);
-    } else if (ttscentral) {
-        checkResult(ttscentral->TextData(*name));
-        waitForAudioStop();
-    }
+    speechdriver().sayname(*name);
+}
+
+void cutoff() {
+    if (ttscentral) checkResult(ttscentral->AudioReset());
+}
+
+void injecttag(const std::string& tag) {
+    if (ttscentral) checkResult(ttscentral->Inject(tag));
 }
 
 void createnotifysink() { notifysink = std::make_shared<TTTSNotifySink>(); }
 
-void voice5StartStream(std::int32_t, std::int64_t) { sapi5speaking = true; }
+void voice5StartStream(std::int32_t, std::int64_t) {
+    heardvoice();
+    sapi5speaking = true;
+}
 
-void voice5EndStream(std::int32_t, std::int64_t) { sapi5speaking = false; }
+void voice5EndStream(std::int32_t, std::int64_t) {
+    heardvoice();
+    sapi5speaking = false;
+}
 
 void resetspeech() {
     usesapi5 = voiceready = sapi4speaking = sapi5speaking = false;

@@ -1,7 +1,8 @@
 #pragma once
-// Everything the system says goes through these operations. Two engines stand behind
-// them, one in use at a time: the directly driven engine with its notify sink, or the
-// desktop speech service (voice5).
+// Everything the system says goes through these operations. They speak through one
+// driver (speechdriver.h): the directly driven engine with its notify sink, the desktop
+// speech service (voice5), or silence. The direct engine's voices are listed and opened
+// here for the voice dialog.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,9 +34,14 @@ void speak(const std::string& text);
 void speakandwait(const std::string& text);
 void stopspeech();
 void echochar(const std::string& text);
+// The voice dialog's cut and control tags: they reach the open voice, when one is open.
+void cutoff();
+void injecttag(const std::string& tag);
 
 void preparesapi4();
 bool sapi4available();
+// Available, and the engine's data let it really speak (its first voice can be loaded).
+bool sapi4canspeak();
 // Fills the voice dialog's list with the engine's modes and selects "Jakub" or the first.
 void listvoices();
 // The voice list's selected mode becomes voicemode.

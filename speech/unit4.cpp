@@ -38,11 +38,6 @@ QSlider* newBar(QWidget* parent) {
 std::string caption(const QLabel* label) { return codec::fromQString(label->text()); }
 std::string caption(const QPushButton* button) { return codec::fromQString(button->text()); }
 
-// Cut off the voice: only when a voice is open to cut off.
-void cutOff() {
-    if (speech::ttscentral) checkResult(speech::ttscentral->AudioReset());
-}
-
 }  // namespace
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
@@ -96,16 +91,12 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     guarded([this] { FormCreate(); });
 }
 
-// The dialog holds the speech service's voice: with it go every engine object.
 TForm4::~TForm4() {
-    if (Form4 != this) return;
-    Form4 = nullptr;
-    speech::resetspeech();
+    if (Form4 == this) Form4 = nullptr;
 }
 
+// The engines are set up by setupspeech() once the dialog exists.
 void TForm4::FormCreate() {
-    speech::voice5.setEventInterests(sapi5::SVEAllEvents);
-    speech::createnotifysink();
     setWindowTitle(codec::toQString(localized(11)));
     voicestatic->setText(codec::toQString(localized(12)));
     pitchstatic->setText(codec::toQString(localized(13)));
@@ -114,7 +105,6 @@ void TForm4::FormCreate() {
     vyberhlasbitbtn->setText(codec::toQString(localized(16)));
     closebitbtn->setText(codec::toQString(localized(17)));
     voiceallowed = settingsfile().readBool("voice", "voiceallowed", true);
-    if (voiceallowed) speech::listvoices();
     worddelimiters.reset();
     for (const unsigned char delimiter : {13, 32, 44}) worddelimiters.set(delimiter);
 }
@@ -130,20 +120,20 @@ void TForm4::FormClose() { voicedialogshown = false; }
 
 void TForm4::voicelistClick() {
     if (!speech::ttsenum) return;
-    if (isActiveWindow()) cutOff();
+    if (isActiveWindow()) speech::cutoff();
     speech::capturevoicemode();
     if (isActiveWindow()) speech::speakandwait(selectedvoice());
 }
 
 void TForm4::voicelistEnter() {
     if (!voicedialogshown) return;
-    if (isActiveWindow()) cutOff();
+    if (isActiveWindow()) speech::cutoff();
     const std::string voice = selectedvoice();
     speech::speakandwait(voice.empty() ? caption(voicestatic) : caption(voicestatic) + " " + voice);
 }
 
 void TForm4::barEnter(QSlider* bar, QLabel* label) {
-    if (isActiveWindow()) cutOff();
+    if (isActiveWindow()) speech::cutoff();
     speech::speakandwait(caption(label) + " " + std::to_string(bar->value()));
 }
 
@@ -152,19 +142,18 @@ void TForm4::speedtbEnter() { barEnter(speedtb, speedstatic); }
 void TForm4::volumetbEnter() { barEnter(volumetb, volumestatic); }
 
 void TForm4::vyberhlasbitbtnEnter() {
-    if (isActiveWindow()) cutOff();
+    if (isActiveWindow()) speech::cutoff();
     speech::speakandwait(caption(vyberhlasbitbtn));
 }
 
 void TForm4::closebitbtnEnter() {
-    if (isActiveWindow()) cutOff();
+    if (isActiveWindow()) speech::cutoff();
     speech::speakandwait(caption(closebitbtn));
 }
 
 void TForm4::barChange(QSlider* bar, const char* tag, int factor) {
-    cutOff();
-    if (speech::ttscentral)
-        checkResult(speech::ttscentral->Inject(tag + std::to_string(bar->value() * factor) + "\\"));
+    speech::cutoff();
+    speech::injecttag(tag + std::to_string(bar->value() * factor) + "\\");
     if (isActiveWindow()) speech::speakandwait(std::to_string(bar->value()));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/testing/recordingspeechservice.h"
 
+#include "platform/clock.h"
 #include "platform/eventpump.h"
 
 namespace orvela::testing {
@@ -47,6 +48,23 @@ void postEnd(const std::shared_ptr<State>& state, std::int32_t stream) {
     });
 }
 
+// The daemon went away under the newest connection: each of its streams ends.
+void dropConnection(const std::shared_ptr<State>& state) {
+    if (!state->lost || *state->lost) return;
+    *state->lost = true;
+    if (state->current != 0) postEnd(state, state->current);
+    for (const std::int32_t stream : state->queue) postEnd(state, stream);
+    state->current = 0;
+    state->queue.clear();
+}
+
+// A call to a stalled daemon: it gets no answer, and a second later the connection is lost.
+bool unanswered(State& state) {
+    if (!state.stalled) return false;
+    if (!state.unanswered->enabled()) state.unanswered->setEnabled(true);
+    return true;
+}
+
 class Service final : public sapi5::Service {
 public:
     explicit Service(std::shared_ptr<State> state) : state_(std::move(state)), lost_(state_->lost) {}
@@ -54,6 +72,7 @@ public:
     void setEventInterests(std::int32_t interests) override {
         state_->calls.push_back("EventInterests " + std::to_string(interests));
         checkAlive();
+        if (unanswered(*state_)) return;
         state_->interests = interests;
     }
 
@@ -63,6 +82,11 @@ public:
         state_->calls.push_back("Speak " + std::to_string(flags) + " " + text);
         checkAlive();
         state_->spoken.push_back({text, flags});
+        if (unanswered(*state_)) {
+            if (text.empty()) return 0;
+            state_->queue.push_back(state_->nextStream);
+            return state_->nextStream++;
+        }
         if (flags & sapi5::SVSFPurgeBeforeSpeak) {
             state_->queue.clear();
             if (state_->current != 0) {
@@ -96,6 +120,10 @@ RecordingSpeechService::RecordingSpeechService() : state_(std::make_shared<State
         if (!state) throw ComError(REGDB_E_CLASSNOTREG);
         state->calls.push_back("Connect");
         if (!state->reachable) throw ComError(REGDB_E_CLASSNOTREG);
+        if (state->stalled) {
+            clock().sleepMs(1000);
+            throw ComError(CO_E_SERVER_EXEC_FAILURE);
+        }
         state->events = std::move(events);
         state->interests = 0;
         state->lost = std::make_shared<bool>(false);
@@ -130,13 +158,19 @@ void RecordingSpeechService::endStream() {
     postEnd(state_, stream);
 }
 
-void RecordingSpeechService::goAway() {
-    if (!state_->lost || *state_->lost) return;
-    *state_->lost = true;
-    if (state_->current != 0) postEnd(state_, state_->current);
-    for (const std::int32_t stream : state_->queue) postEnd(state_, stream);
-    state_->current = 0;
-    state_->queue.clear();
+void RecordingSpeechService::stall() {
+    state_->stalled = true;
+    state_->unanswered = eventPump().createTimer();
+    state_->unanswered->setInterval(1000);
+    const std::weak_ptr<State> weak = state_;
+    state_->unanswered->onTimer = [weak] {
+        const auto state = weak.lock();
+        if (!state) return;
+        state->unanswered->setEnabled(false);
+        dropConnection(state);
+    };
 }
+
+void RecordingSpeechService::goAway() { dropConnection(state_); }
 
 }  // namespace orvela::testing

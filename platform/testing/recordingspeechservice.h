@@ -9,6 +9,10 @@
 //   none       - nothing is reported by itself (the test calls startStream()/endStream()).
 // A purge always ends the stream it cuts off and drops the queue. goAway() is the daemon
 // dying: the connection reports the end of every stream it had and is lost from then on.
+// stall() is the daemon stopping (SIGSTOP): calls still return at once, nothing is
+// reported, and a call left unanswered for a second (on the event pump's timer) loses the
+// connection as goAway() does; a new connection then waits that second on the clock and
+// fails with the error of a service that cannot be reached.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/eventpump.h"
 #include "platform/speechservice.h"
 
 namespace orvela::testing {
@@ -41,6 +46,8 @@ public:
         std::int32_t interests = 0;  // of the newest connection
         std::shared_ptr<bool> lost;  // the newest connection went away
         std::function<void(const std::string&)> onText;
+        bool stalled = false;
+        std::unique_ptr<Timer> unanswered;  // runs from the first call after a stall
     };
 
     RecordingSpeechService();
@@ -63,6 +70,9 @@ public:
     void endStream();
     // The service goes away under the newest connection.
     void goAway();
+    // The daemon stops answering, or answers again (for connections made afterwards).
+    void stall();
+    void resume() { state_->stalled = false; }
 
     State& state() { return *state_; }
 

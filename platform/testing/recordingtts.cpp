@@ -181,6 +181,8 @@ HResult RecordingTtsEngine::CreateEnumerator(std::shared_ptr<tts::Enumerator>& e
     return result;
 }
 
+HResult RecordingTtsEngine::CanSpeak() { return answer(*state_, "CanSpeak", ""); }
+
 void RecordingTtsEngine::startAudio() {
     state_->playing = true;
     notify(state_, true);

@@ -53,6 +53,8 @@ public:
 
     HResult CreateAudioDest(std::shared_ptr<tts::AudioDestination>& destination) override;
     HResult CreateEnumerator(std::shared_ptr<tts::Enumerator>& enumerator) override;
+    // Speaks unless failWith("CanSpeak", ...) says the engine's data are broken.
+    HResult CanSpeak() override;
 
     State& state() { return *state_; }
     std::vector<tts::ModeInfo>& modes() { return state_->modes; }

@@ -119,14 +119,16 @@ TEST_F(VoiceDialogTest, NoListWhenTheVoiceIsNotAllowed) {
     EXPECT_FALSE(voiceallowed);
 }
 
-TEST_F(VoiceDialogTest, AnUnreachableServiceLeavesTheDesignCaptionsAndAnEmptyList) {
+// The service in use but not reachable: its error once, and every other step of the
+// creation still done (the captions, the sink, the voices, the word delimiters).
+TEST_F(VoiceDialogTest, AnUnreachableServiceInUseShowsItsErrorOnceAndSkipsNoOtherStep) {
     speechService.setReachable(false);
-    start("[environment]\nlanguage=1000\n");  // Czech captions would replace the design texts
+    start("[environment]\nlanguage=1000\n[Voice]\nsapi5=1\n");
     ASSERT_EQ(boxes.errors.size(), 1u);
-    EXPECT_EQ(Form4->voicestatic->text(), "&Voices");
-    EXPECT_EQ(Form4->voicelist->count(), 0);
-    EXPECT_FALSE(speech::notifysink);
-    EXPECT_TRUE(worddelimiters.none());
+    EXPECT_NE(Form4->voicestatic->text(), "&Voices");
+    EXPECT_EQ(Form4->voicelist->count(), 2);
+    EXPECT_TRUE(speech::notifysink);
+    EXPECT_FALSE(worddelimiters.none());
 }
 
 TEST_F(VoiceDialogTest, OpeningAVoiceGivesTheBarsItsLimitsAndInjectsTheirValues) {

@@ -72,7 +72,17 @@ void RecordingSpeechDaemon::kill() {
     ready_ = false;
 }
 
+bool RecordingSpeechDaemon::stop() {
+    const qint64 id = pid();
+    return id > 0 && ::kill(static_cast<pid_t>(id), SIGSTOP) == 0;
+}
+
+void RecordingSpeechDaemon::resume() {
+    if (const qint64 id = pid(); id > 0) ::kill(static_cast<pid_t>(id), SIGCONT);
+}
+
 RecordingSpeechDaemon::~RecordingSpeechDaemon() {
+    resume();  // a stopped daemon would not see its ending signal
     if (daemon_.state() == QProcess::NotRunning) return;
     daemon_.terminate();
     if (!daemon_.waitForFinished(5000)) {

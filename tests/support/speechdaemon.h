@@ -18,6 +18,10 @@ public:
     bool start();
     // Ends it as a crash would (SIGKILL by its pid file) and waits until it is gone.
     void kill();
+    // Freezes it (SIGSTOP), as a daemon swapped out or deadlocked is; false without a pid.
+    bool stop();
+    // Lets it run again (SIGCONT).
+    void resume();
     bool ready() const { return ready_; }
     QString socketPath() const { return dir_.filePath("speechd.sock"); }
     QString spokenPath() const { return dir_.filePath("spoken.txt"); }

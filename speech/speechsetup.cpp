@@ -1,0 +1,23 @@
+#include "speech/speechsetup.h"
+
+#include "app/settingsfile.h"
+#include "platform/messagebox.h"
+#include "speech/speechoutput.h"
+
+namespace orvela::speech {
+
+void setupspeech() {
+    createnotifysink();
+    guarded([] {
+        // Not in use: the service is contacted at its first text, should it come to that.
+        if (usesapi5)
+            voice5.setEventInterests(sapi5::SVEAllEvents);
+        else
+            voice5.keepEventInterests(sapi5::SVEAllEvents);
+    });
+    if (voiceallowed) guarded([] { listvoices(); });
+}
+
+void teardownspeech() { resetspeech(); }
+
+}  // namespace orvela::speech

@@ -1,0 +1,77 @@
+// The engines' set-up at start-up: the desktop speech service only when it is in use,
+// and the direct engine's voices whatever becomes of the service.
+#include <QListWidget>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/unit1.h"
+#include "app/windows.h"
+#include "speech/speechoutput.h"
+#include "speech/unit4.h"
+#include "support/appfixture.h"
+
+namespace orvela {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class SpeechSetupTest : public testing::AppFixture {
+protected:
+    ~SpeechSetupTest() override { destroywindows(); }
+    QStringList voices() const {
+        QStringList names;
+        for (int i = 0; i < Form4->voicelist->count(); ++i) names << Form4->voicelist->item(i)->text();
+        return names;
+    }
+};
+
+// Not in use: an unreachable service is never contacted, no box is shown, and the saved
+// direct voice is found among the listed ones and speaks at Start.
+TEST_F(SpeechSetupTest, AServiceNotInUseIsNotContactedAndCostsNothing) {
+    writeFile("orvela.ini", "[voice]\nvoiceallowed=1\n[Voice]\nperson=Slovak\n");
+    speechService.setReachable(false);
+    createwindows();
+    EXPECT_THAT(speechService.calls(), IsEmpty());
+    EXPECT_THAT(boxes.errors, IsEmpty());
+    EXPECT_EQ(voices(), (QStringList{"Czech", "Slovak"}));
+    setprogram([] { speech::speakandwait("hra"); });
+    Form1->StartsubmenuClick();
+    EXPECT_THAT(boxes.errors, IsEmpty());
+    EXPECT_THAT(boxes.messages, IsEmpty());
+    EXPECT_EQ(speechEngine.texts().front(), "hra");
+    EXPECT_THAT(speechService.calls(), IsEmpty());
+}
+
+// In use: it is contacted at start-up, and when it cannot be reached its error is shown
+// once; the direct engine's voices are listed all the same.
+TEST_F(SpeechSetupTest, AServiceInUseThatCannotBeReachedShowsItsErrorOnceAndTheVoicesAreStillListed) {
+    writeFile("orvela.ini", "[voice]\nvoiceallowed=1\n[Voice]\nsapi5=1\n");
+    speechService.setReachable(false);
+    createwindows();
+    EXPECT_THAT(speechService.calls(), ElementsAre("Connect"));
+    EXPECT_EQ(boxes.errors.size(), 1u);
+    EXPECT_EQ(voices(), (QStringList{"Czech", "Slovak"}));
+}
+
+// Switched on later, the service is reached at its first text and reports as asked.
+TEST_F(SpeechSetupTest, AServiceSwitchedOnLaterConnectsAtItsFirstTextWithTheEventsAskedFor) {
+    writeFile("orvela.ini", "[voice]\nvoiceallowed=1\n");
+    createwindows();
+    speech::usesapi5 = speech::voiceready = true;
+    speech::speakandwait("ahoj");
+    EXPECT_THAT(speechService.calls(), ElementsAre("Connect", "EventInterests 33790", "Speak 1 ahoj"));
+    EXPECT_FALSE(speech::sapi5speaking);
+}
+
+// espeak-ng whose data cannot speak: a first start does not allow the voice.
+TEST_F(SpeechSetupTest, AFirstStartAllowsTheVoiceOnlyWhenTheEngineCanSpeak) {
+    speechEngine.failWith("CanSpeak", E_FAIL);
+    createwindows();
+    EXPECT_EQ(readFile("orvela.ini"), "[voice]\nvoiceallowed=0\n");
+    EXPECT_FALSE(Form1->Voicesubmenu->isEnabled());
+    EXPECT_THAT(boxes.errors, IsEmpty());
+}
+
+}  // namespace
+}  // namespace orvela
