@@ -89,8 +89,8 @@ struct Effect {
     double restMs;
 };
 // The game plays click 9 back to back while it waits for a key, so that wave's whole
-// length, its rest included, is the rhythm of the waiting: 12 ms, some 83 clicks a second.
-constexpr std::array<Effect, 3> kClicks{{{"click9", 2400, 6, 6}, {"click16", 1600, 10, 0}, {"click19", 1000, 14, 0}}};
+// length, its rest included, is the rhythm of the waiting: 11 ms, some 85 clicks a second.
+constexpr std::array<Effect, 3> kClicks{{{"click9", 2400, 6, 5}, {"click16", 1600, 10, 0}, {"click19", 1000, 14, 0}}};
 
 }  // namespace
 
