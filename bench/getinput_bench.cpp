@@ -74,6 +74,8 @@ double keyLatency(KeyTarget& target) {
         typist.join();
         delays.push_back(std::chrono::duration<double, std::milli>(Clock::duration(returned - sent.load())).count());
     }
+    const auto slowest = std::max_element(delays.begin(), delays.end()) - delays.begin();
+    std::printf("slowest key: number %ld of %d\n", static_cast<long>(slowest) + 1, kKeys);
     std::sort(delays.begin(), delays.end());
     std::printf("key to getinput: %d keys, median %.3f ms, 95th %.3f ms, max %.3f ms (target < 1 ms)\n", kKeys,
                 delays[delays.size() / 2], delays[delays.size() * 95 / 100], delays.back());
