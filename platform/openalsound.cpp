@@ -71,7 +71,7 @@ public:
         alGetError();
         // The wave's own length, in one sleep: asking the mixer whether it is done
         // would wake the program again each time the answer is "not yet".
-        if (waiting) clock().sleepMs(static_cast<int>(length.count()));
+        if (wait && !playback.looped) clock().sleepMs(static_cast<int>(length.count()));
     }
 
     void stop() override {
