@@ -1,7 +1,7 @@
 // The logic game waiting for a key, in this process on the real event pump: its wait
 // clicks and polls until a key arrives, with the device sounds on (the real OpenAL
 // device, the silent null output unless ALSOFT_DRIVERS says otherwise) and off. Shows
-// the clicks a second (the waiting rhythm, some 83) and each thread's wake-ups and
+// the clicks a second (the waiting rhythm, some 85) and each thread's wake-ups and
 // processor share. Targets, whole process: at most 20 wake-ups a second with the
 // sounds off; with them on at most one a click for the waiting thread, beside the
 // mixer's own (the null output wakes about 200 times a second at a 10 ms period).
