@@ -41,6 +41,7 @@ protected:
 TEST_F(IdlePauseTest, StartsPausedResumesForAHoldAndPausesOnlyAfterTheLastGoes) {
     EXPECT_TRUE(idle.paused());
     EXPECT_EQ(resumes, 0);
+    Clock::time_point released;
     {
         auto first = idle.hold();
         EXPECT_EQ(resumes, 1);   // before the sound starts, on the caller's thread
@@ -50,8 +51,8 @@ TEST_F(IdlePauseTest, StartsPausedResumesForAHoldAndPausesOnlyAfterTheLastGoes) 
         std::this_thread::sleep_for(10 * kIdle);
         EXPECT_FALSE(idle.paused()) << "paused while a hold lives";
         EXPECT_EQ(pauses, 0);
+        released = Clock::now();   // the last hold goes just after
     }
-    const auto released = Clock::now();
     ASSERT_TRUE(pausesSoon());
     EXPECT_GE(pausedAt.load() - released, kIdle);
     EXPECT_EQ(pauses, 1);

@@ -102,7 +102,8 @@ TEST_F(OpenAlSound, TheDeviceMixesOnlyWhileSomethingSounds) {
     const std::vector<std::int16_t> silence(2 * 4410);
     stream->queue(silence.data(), silence.size() / 2, 44100);
     EXPECT_TRUE(output->mixing());
-    while (!stream->finished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 1000 && !stream->finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(stream->finished());
     ASSERT_TRUE(pausesSoon(*output));
     // And until it is stopped.
     stream->queue(silence.data(), silence.size() / 2, 44100);
