@@ -1,55 +1,86 @@
-// Processor time used while the logic game waits for a key: its wait clicks and polls
-// on the real event pump until a key arrives, with the device sounds on (the real
-// OpenAL device, silent null output unless ALSOFT_DRIVERS says otherwise) and off.
-// Targets: the waiting thread under 2 % of one core, the whole process (with the
-// device's mixer) at most 0.5 % with the device sounds on. Each thread's share and
-// wake-ups follow: the wake-ups, more than the work done in them, take the time.
+// The logic game waiting for a key, in this process on the real event pump: its wait
+// clicks and polls until a key arrives, with the device sounds on (the real OpenAL
+// device, the silent null output unless ALSOFT_DRIVERS says otherwise) and off. Shows
+// the clicks a second (the waiting rhythm, some 85) and each thread's wake-ups and
+// processor share. Targets, whole process: at most 20 wake-ups a second with the
+// sounds off; with them on at most one a click for the waiting thread, beside the
+// mixer's own (the null output wakes about 200 times a second at a 10 ms period).
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <unistd.h>
 
 #include "app/settingsfile.h"
-#include "bench/processortime.h"
 #include "app/soundobjects.h"
+#include "bench/processortime.h"
 #include "platform/defaultwaves.h"
+#include "platform/sounddevice.h"
 #include "program/gamesubroutines.h"
 #include "runtime/input.h"
 
 namespace {
 
 constexpr int kWaitMs = 3000;
+long clicks = 0;
+
+// The real device, counting the plays of its waves.
+class CountingDevice final : public orvela::SoundDevice {
+public:
+    explicit CountingDevice(std::shared_ptr<orvela::SoundDevice> real) : real_(std::move(real)) {}
+    std::unique_ptr<orvela::DeviceWave> createWave(const orvela::WaveData& wave) override {
+        class Counting final : public orvela::DeviceWave {
+        public:
+            explicit Counting(std::unique_ptr<orvela::DeviceWave> real) : real_(std::move(real)) {}
+            void play(const orvela::WavePlayback& playback, bool wait) override {
+                ++clicks;
+                real_->play(playback, wait);
+            }
+            void stop() override { real_->stop(); }
+
+        private:
+            std::unique_ptr<orvela::DeviceWave> real_;
+        };
+        return std::make_unique<Counting>(real_->createWave(wave));
+    }
+
+private:
+    std::shared_ptr<orvela::SoundDevice> real_;
+};
 
 // Waits as the game does until a key arrives after kWaitMs; true when within target.
 bool measure(bool sounds) {
     orvela::orvelasounds = sounds;
     orvela::gamestate g;
+    clicks = 0;
     QTimer::singleShot(kWaitMs, [] { orvela::inputline.assign(1, 'x'); });
-    const double threadBefore = orvela::bench::threadSeconds();
-    const double processBefore = orvela::bench::processSeconds();
     const auto threadsBefore = orvela::bench::threadUses();
     const auto start = std::chrono::steady_clock::now();
     orvela::runsubroutine(orvela::subroutine::wait, g);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double thread = orvela::bench::threadSeconds() - threadBefore;
-    const double process = orvela::bench::processSeconds() - processBefore;
     const auto threadsAfter = orvela::bench::threadUses();
-    std::printf("game waiting for a key, device sounds %s: %.3f s wall, answer \"%s\"\n", sounds ? "on" : "off", wall,
-                g.answer.c_str());
-    std::printf("  waiting thread: %.4f s processor = %.2f %% of one core (target < 2 %%)\n", thread,
-                100 * thread / wall);
-    std::printf("  whole process (with the device's mixer): %.4f s = %.2f %%%s\n", process, 100 * process / wall,
-                sounds ? " (target <= 0.5 %)" : "");
+    std::printf("game waiting for a key, device sounds %s: %.3f s, answer \"%s\", %.1f clicks a second\n",
+                sounds ? "on" : "off", wall, g.answer.c_str(), static_cast<double>(clicks) / wall);
+    double total = 0;
+    double waiting = 0;
     for (const auto& [id, after] : threadsAfter) {
         const auto before = threadsBefore.find(id);
         const auto was = before == threadsBefore.end() ? orvela::bench::ThreadUse{} : before->second;
-        std::printf("    thread %d%s: %.2f %%, %.0f wake-ups a second\n", id, id == gettid() ? " (waiting)" : "",
-                    100 * (after.seconds - was.seconds) / wall, static_cast<double>(after.switches - was.switches) / wall);
+        const double wakeups = static_cast<double>(after.switches - was.switches) / wall;
+        total += wakeups;
+        if (id == gettid()) waiting = wakeups;
+        std::printf("    thread %d%s: %.0f wake-ups a second, %.2f %% of a core\n", id,
+                    id == gettid() ? " (waiting)" : "", wakeups, 100 * (after.seconds - was.seconds) / wall);
     }
-    return thread / wall < 0.02;
+    const double clickRate = static_cast<double>(clicks) / wall;
+    if (sounds) {
+        std::printf("  waiting thread: %.2f wake-ups a click (target <= 1)\n", clickRate > 0 ? waiting / clickRate : 0);
+        std::printf("  whole process: %.0f wake-ups a second (target <= 300)\n", total);
+        return waiting <= clickRate * 1.05 && total <= 300;
+    }
+    std::printf("  whole process: %.1f wake-ups a second (target <= 20)\n", total);
+    return total <= 20;
 }
 
 }  // namespace
@@ -60,10 +91,12 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_CONF", ORVELA_RUN_DIR "/alsoft.conf", 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    orvela::setSoundDeviceOpener([] { return std::make_shared<CountingDevice>(orvela::openOpenAlDevice()); });
     orvela::createsoundobjects();
     orvela::wavelist->items().load(orvela::defaultWaves());
-    const bool on = measure(true);
+    // Off first: the device has not sounded yet and stays paused.
     const bool off = measure(false);
+    const bool on = measure(true);
     orvela::releasesoundobjects();
     return on && off ? 0 : 1;
 }

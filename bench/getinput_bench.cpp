@@ -1,5 +1,7 @@
-// A program polling getinput with the device sounds off: processor time used while
-// nothing is typed, and the delay from a key event to getinput returning its text.
+// A program polling getinput with the device sounds off: the wake-ups and processor
+// time while nothing is typed, and the delay from a key event (posted from another
+// thread, as the display's reader thread does) to getinput returning its text.
+// Targets: at most 20 wake-ups a second; every key within 1 ms.
 #include <QApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -32,8 +35,10 @@ std::string waitpass() {
     return orvela::getinput();
 }
 
-void idlePolling() {
+// Wake-ups a second while nothing is typed.
+double idlePolling() {
     const double cpuBefore = orvela::bench::processSeconds();
+    const long switchesBefore = orvela::bench::threadUses()[gettid()].switches;
     const auto start = Clock::now();
     long polls = 0;
     while (Clock::now() - start < std::chrono::seconds(2)) {
@@ -42,17 +47,22 @@ void idlePolling() {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = orvela::bench::processSeconds() - cpuBefore;
-    std::printf("idle polling: %.2f s, %ld polls, processor %.3f s = %.2f %% of one core (target < 2 %%)\n", wall,
-                polls, cpu, 100.0 * cpu / wall);
+    const long switches = orvela::bench::threadUses()[gettid()].switches - switchesBefore;
+    std::printf("idle polling: %.2f s, %ld polls, %.1f wake-ups a second (target <= 20), processor %.3f s = %.3f %% of "
+                "one core\n",
+                wall, polls, static_cast<double>(switches) / wall, cpu, 100.0 * cpu / wall);
+    return static_cast<double>(switches) / wall;
 }
 
-void keyLatency(KeyTarget& target) {
+// The longest delay, in milliseconds.
+double keyLatency(KeyTarget& target) {
     constexpr int kKeys = 100;
     std::vector<double> delays;
     std::mt19937 random(1);
     for (int i = 0; i < kKeys; ++i) {
         std::atomic<Clock::rep> sent{0};
-        const int afterUs = std::uniform_int_distribution<int>(2000, 20000)(random);
+        // Often in the middle of a long idle wait, sometimes just after one began.
+        const int afterUs = std::uniform_int_distribution<int>(2000, 150000)(random);
         std::thread typist([&] {
             std::this_thread::sleep_for(std::chrono::microseconds(afterUs));
             sent = Clock::now().time_since_epoch().count();
@@ -64,9 +74,12 @@ void keyLatency(KeyTarget& target) {
         typist.join();
         delays.push_back(std::chrono::duration<double, std::milli>(Clock::duration(returned - sent.load())).count());
     }
+    const auto slowest = std::max_element(delays.begin(), delays.end()) - delays.begin();
+    std::printf("slowest key: number %ld of %d\n", static_cast<long>(slowest) + 1, kKeys);
     std::sort(delays.begin(), delays.end());
-    std::printf("key to getinput: %d keys, median %.3f ms, 95th %.3f ms, max %.3f ms (target < 10 ms)\n", kKeys,
+    std::printf("key to getinput: %d keys, median %.3f ms, 95th %.3f ms, max %.3f ms (target < 1 ms)\n", kKeys,
                 delays[delays.size() / 2], delays[delays.size() * 95 / 100], delays.back());
+    return delays.back();
 }
 
 }  // namespace
@@ -78,7 +91,7 @@ int main(int argc, char** argv) {
     QInputDevice::primaryKeyboard();
     orvela::orvelasounds = false;
     KeyTarget target;
-    idlePolling();
-    keyLatency(target);
-    return 0;
+    const double wakeups = idlePolling();
+    const double worst = keyLatency(target);
+    return wakeups <= 20 && worst < 1 ? 0 : 1;
 }

@@ -68,14 +68,17 @@ WaveData toneWave(std::string name, double hz, double ms, double edgeMs) {
 }
 
 // A tick: a tone that dies away quickly; longer and lower for higher click numbers.
-WaveData clickWave(std::string name, double hz, double ms) {
+// Silence may follow it within the wave.
+WaveData clickWave(std::string name, double hz, double ms, double restMs) {
     const int length = static_cast<int>(kEffectRate * ms / 1000);
+    const int rest = static_cast<int>(kEffectRate * restMs / 1000);
     WaveData wave{std::move(name), false, kEffectRate, {}};
     for (int i = 0; i < length; ++i) {
         const double t = double(i) / length;
         const double envelope = std::exp(-5 * t) * (1 - t);
         wave.samples.push_back(sample(kEffectAmplitude * envelope * std::sin(kTwoPi * hz * i / kEffectRate)));
     }
+    wave.samples.insert(wave.samples.end(), rest, 0);
     return wave;
 }
 
@@ -83,8 +86,11 @@ struct Effect {
     const char* name;
     double hz;
     double ms;
+    double restMs;
 };
-constexpr std::array<Effect, 3> kClicks{{{"click9", 2400, 6}, {"click16", 1600, 10}, {"click19", 1000, 14}}};
+// The game plays click 9 back to back while it waits for a key, so that wave's whole
+// length, its rest included, is the rhythm of the waiting: 11 ms, some 85 clicks a second.
+constexpr std::array<Effect, 3> kClicks{{{"click9", 2400, 6, 5}, {"click16", 1600, 10, 0}, {"click19", 1000, 14, 0}}};
 
 }  // namespace
 
@@ -93,7 +99,7 @@ OctaveRatio octaveRatio(int octave) { return kRatios.at(octave); }
 std::vector<WaveData> defaultWaves() {
     std::vector<WaveData> waves;
     waves.push_back(toneWave("beep", 880, 200, 5));
-    for (const auto& click : kClicks) waves.push_back(clickWave(click.name, click.hz, click.ms));
+    for (const auto& click : kClicks) waves.push_back(clickWave(click.name, click.hz, click.ms, click.restMs));
     for (int octave = 0; octave < kOctaves; ++octave)
         for (int note = 1; note <= kNoteWavesPerOctave; ++note) waves.push_back(noteWave(note, octave));
     return waves;

@@ -57,7 +57,11 @@ public:
     }
 
     void waitBriefly(int maxMs) override {
-        // One timer for every wait: a program polling for keys calls this a hundred
+        if (maxMs <= 0) {
+            processPending();
+            return;
+        }
+        // One timer for every wait: a program polling for keys calls this many
         // times a second, and needs no new timer object each time.
         if (!limit_) {
             limit_ = std::make_unique<QTimer>();

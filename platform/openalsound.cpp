@@ -1,11 +1,11 @@
 // The sound device over OpenAL Soft: the output shared with the voice, a buffer per
-// wave, one source for a looped wave and a fresh source per play of any other.
+// wave, one source for a looped wave and a fresh source per play of any other. Each
+// sound holds the output while it plays, so the output pauses only when all are done.
 #include <AL/al.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +22,7 @@ public:
     OpenAlDevice() : output_(AudioOutput::acquire()) {}
     // Another part of the program may have made its own context current.
     void select() { output_->makeCurrent(); }
+    AudioOutput& output() { return *output_; }
     std::unique_ptr<DeviceWave> createWave(const WaveData& wave) override;
 
 private:
@@ -54,12 +55,23 @@ public:
         const ALuint source = playback.looped ? loopSource() : freshCopy();
         if (!source) return;
         const float pitch = static_cast<float>(playback.frequency) / static_cast<float>(rate_);
+        const auto length = std::chrono::milliseconds(pitch > 0 ? static_cast<int>(std::ceil(lengthMs_ / pitch)) : 0);
+        IdlePause::Hold waiting;
+        if (playback.looped) {
+            if (!looping_) looping_ = device_->output().hold();
+        } else if (wait) {
+            waiting = device_->output().hold();
+        } else {
+            device_->output().holdFor(length);
+        }
         alSourcei(source, AL_LOOPING, playback.looped ? AL_TRUE : AL_FALSE);
         alSourcef(source, AL_PITCH, pitch);
         alSourcef(source, AL_GAIN, static_cast<float>(std::pow(10.0, playback.volume / 2000.0)));
         alSourcePlay(source);   // restarts a source that is already playing
         alGetError();
-        if (wait && !playback.looped) waitForEnd(source, pitch);
+        // The wave's own length, in one sleep: asking the mixer whether it is done
+        // would wake the program again each time the answer is "not yet".
+        if (wait && !playback.looped) clock().sleepMs(static_cast<int>(length.count()));
     }
 
     void stop() override {
@@ -67,6 +79,7 @@ public:
         if (loopSource_) alSourceStop(loopSource_);
         for (auto source : copies_) alSourceStop(source);
         alGetError();
+        looping_.release();
     }
 
 private:
@@ -95,26 +108,11 @@ private:
         if (source) copies_.push_back(source);
         return source;
     }
-    // Blocks for the expected length, then polls briefly; a device that stalls
-    // cannot hold the program for more than a second beyond that.
-    void waitForEnd(ALuint source, float pitch) {
-        if (pitch <= 0) return;
-        const int expected = static_cast<int>(std::ceil(lengthMs_ / pitch));
-        clock().sleepMs(expected);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        for (;;) {
-            ALint state = AL_STOPPED;
-            alGetSourcei(source, AL_SOURCE_STATE, &state);
-            if (state != AL_PLAYING || std::chrono::steady_clock::now() > giveUp) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        alGetError();
-    }
-
     std::shared_ptr<OpenAlDevice> device_;
     ALuint buffer_ = 0;
     ALuint loopSource_ = 0;
     std::vector<ALuint> copies_;
+    IdlePause::Hold looping_;
     std::uint32_t rate_;
     int lengthMs_;
 };

@@ -59,6 +59,7 @@ void SpeechAudio::Stream::recycle() {
 void SpeechAudio::Stream::queue(const std::int16_t* frames, std::size_t count, int sampleRate) {
     if (count == 0) return;
     const Current current(audio_);
+    if (!sounding_) sounding_ = audio_.output_->hold();
     recycle();
     ALuint buffer = 0;
     if (freeBuffers_.empty()) {
@@ -80,6 +81,7 @@ void SpeechAudio::Stream::stop() {
     const Current current(audio_);
     alSourceStop(source_);
     recycle();
+    sounding_.release();
 }
 
 bool SpeechAudio::Stream::finished() {
@@ -90,7 +92,9 @@ bool SpeechAudio::Stream::finished() {
     recycle();
     ALint queued = 0;
     alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
-    return queued == 0;
+    if (queued != 0) return false;
+    sounding_.release();
+    return true;
 }
 
 }  // namespace orvela

@@ -1,7 +1,9 @@
 #pragma once
 // The sound output the directly driven voice speaks into: the OpenAL output shared with
-// the device sounds, one streaming source per open voice. Every OpenAL call is made with
-// the shared context set for the calling thread, whatever another part made current.
+// the device sounds, one streaming source per open voice, which holds the output from
+// its first queued frames until it has played them all or is stopped. Every OpenAL
+// call is made with the shared context set for the calling thread, whatever another
+// part made current.
 // Thread-safe: the synthesis thread queues audio while the main thread may stop it.
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +44,7 @@ public:
         unsigned source_ = 0;
         std::vector<unsigned> freeBuffers_;
         std::vector<unsigned> allBuffers_;
+        IdlePause::Hold sounding_;
     };
 
     std::unique_ptr<Stream> createStream();

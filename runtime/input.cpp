@@ -1,5 +1,8 @@
 #include "runtime/input.h"
 
+#include <optional>
+
+#include "platform/clock.h"
 #include "platform/eventpump.h"
 
 namespace orvela {
@@ -7,15 +10,29 @@ namespace orvela {
 std::string inputline;
 
 namespace {
-// Short enough that a polling program still does its work on every pass.
-constexpr int kIdleWaitMs = 5;
+
+// A program that polls again at once has nothing else to do: it sleeps in the event
+// loop until something happens, at most this long. A pass that spent its time on
+// something else (a click) polls without waiting.
+constexpr int kIdleWaitMs = 100;
+constexpr std::int64_t kAtOnceMs = 2;
+
+std::optional<std::int64_t> lastReturn;
+
+bool polledAgainAtOnce() {
+    if (!lastReturn) return false;
+    const std::int64_t since = clock().nowMs() - *lastReturn;
+    return since >= 0 && since < kAtOnceMs;
+}
+
 }  // namespace
 
 std::string getinput() {
     eventPump().processPending();
-    if (inputline.empty()) eventPump().waitBriefly(kIdleWaitMs);
+    if (inputline.empty()) eventPump().waitBriefly(polledAgainAtOnce() ? kIdleWaitMs : 0);
     std::string result;
     result.swap(inputline);
+    lastReturn = clock().nowMs();
     return result;
 }
 

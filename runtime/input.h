@@ -7,9 +7,10 @@ namespace orvela {
 // Text of the most recent key handed to the program; empty when none is pending.
 extern std::string inputline;
 
-// Handles the waiting window events, then takes and empties inputline. When no key is
-// pending it blocks in the event loop for a few milliseconds at most, so a program
-// polling in a loop does not spin a core; a key arriving meanwhile is returned at once.
+// Handles the waiting window events, then takes and empties inputline. Called again
+// at once with no key pending, it blocks in the event loop until an event is handled
+// (at most a tenth of a second), so a program polling in a loop neither spins a core
+// nor wakes needlessly; a key arriving meanwhile is returned at once.
 std::string getinput();
 
 }  // namespace orvela

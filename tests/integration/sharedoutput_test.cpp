@@ -117,5 +117,14 @@ TEST_F(SharedOutput, SpeechAndANoteMixIntoTheOneOutput) {
     EXPECT_LT(render(50).rms(), 1.0) << "silent once both have stopped";
 }
 
+// An output that never pauses (this in-memory one, OpenAL Soft's file writer) holds
+// nothing, yet a waiting play still lasts its wave.
+TEST_F(SharedOutput, AWaitingPlayLastsItsWaveOnAnOutputThatNeverPauses) {
+    const auto start = std::chrono::steady_clock::now();
+    wavelist->items().find("beep").play(true);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(199));
+    EXPECT_TRUE(output->mixing());
+}
+
 }  // namespace
 }  // namespace orvela

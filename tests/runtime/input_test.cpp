@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/eventpump.h"
 #include "app/unit1.h"
 #include "app/windows.h"
@@ -27,10 +28,17 @@ protected:
     void TearDown() override { inputline.clear(); }
 };
 
-TEST_F(GetInput, NothingTypedGivesEmptyTextAfterAShortWaitAtMost) {
-    const auto before = time.nowMs();
+// A poll after the program did something else (a click) returns at once; a poll
+// repeated at once sleeps until an event comes, a tenth of a second at most.
+TEST_F(GetInput, NothingTypedGivesEmptyTextAtOnceOrAfterAnIdleWait) {
+    getinput();
+    orvela::clock().sleepMs(12);
+    auto before = time.nowMs();
     EXPECT_EQ(getinput(), "");
-    EXPECT_LE(time.nowMs() - before, 10);
+    EXPECT_EQ(time.nowMs(), before);
+    before = time.nowMs();
+    EXPECT_EQ(getinput(), "");
+    EXPECT_EQ(time.nowMs() - before, 100);
 }
 
 TEST_F(GetInput, PendingKeyIsReturnedWithoutWaitingAndTakenOnce) {
