@@ -1,12 +1,16 @@
 #include "platform/atomicfile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <atomic>
+#include <barrier>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -17,7 +21,14 @@ namespace fs = std::filesystem;
 namespace orvela {
 namespace {
 
-class WriteFileSafelyTest : public ::testing::Test {
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     fs::path root = dir.path().toStdString();
@@ -26,12 +37,7 @@ protected:
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(at(name), std::ios::binary) << bytes;
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(at(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read(const std::string& name) const { return readAll(at(name)); }
     ino_t inode(const std::string& name) const {
         struct stat info {};
         return stat(at(name).c_str(), &info) == 0 ? info.st_ino : 0;
@@ -147,6 +153,74 @@ TEST_F(WriteFileSafelyTest, AReadOnlyFolderStillLetsItsWritableFilesBeOverwritte
     }
     EXPECT_FALSE(fs::exists(newFile));
     expectNoTemporaries();
+}
+
+// Two windows (two threads here, two processes for real) saving the same file at the same
+// moment, round after round: every save succeeds and after each round the file holds one
+// of the two contents, whole; where saves are renamed into place, a reader never sees
+// anything else even while they run.
+struct SaveRace {
+    int failed = 0;
+    int damaged = 0;
+};
+
+SaveRace saveAtTheSameMoment(const std::string& path, int rounds, bool watchMeanwhile) {
+    const std::string contents[] = {std::string(65536, 'a'), "[voice]\n" + std::string(1000, 'b')};
+    const auto whole = [&] {
+        const std::string now = readAll(path);
+        return now == contents[0] || now == contents[1];
+    };
+    std::atomic<int> failed{0};
+    std::atomic<int> damaged{0};
+    std::barrier roundDone(2, [&]() noexcept {
+        if (!whole()) ++damaged;
+    });
+    std::atomic<bool> saving{true};
+    std::thread reader([&] {
+        while (watchMeanwhile && saving)
+            if (!whole()) ++damaged;
+    });
+    const auto window = [&](const std::string& bytes) {
+        for (int round = 0; round < rounds; ++round) {
+            if (writeFileSafely(path, bytes) != 0) ++failed;
+            roundDone.arrive_and_wait();
+        }
+    };
+    std::thread first(window, contents[0]);
+    std::thread second(window, contents[1]);
+    first.join();
+    second.join();
+    saving = false;
+    reader.join();
+    return {failed, damaged};
+}
+
+TEST(TwoWindowsSaving, EachSaveSucceedsAndTheFileIsAlwaysWhole) {
+    constexpr int kRounds = 3000;
+    // In memory where the system has it: the race is the same, without waiting for a disk.
+    QTemporaryDir dir(QDir("/dev/shm").exists() ? "/dev/shm/orvela-race-XXXXXX" : QDir::tempPath() + "/orvela-race-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const fs::path root = dir.path().toStdString();
+    const std::string file = (root / "orvela.ini").string();
+    std::ofstream(file) << "[voice]\n";
+
+    const SaveRace renamed = saveAtTheSameMoment(file, kRounds, true);
+    EXPECT_EQ(renamed.failed, 0);
+    EXPECT_EQ(renamed.damaged, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1) << "a temporary was left";
+
+    // A read-only folder with a writable file: both overwrite it where it lies.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);  // 0555
+    const auto inPlace = testing::runUnprivileged([&] {
+        const SaveRace race = saveAtTheSameMoment(file, kRounds, false);
+        return (race.failed ? 1 : 0) | (race.damaged ? 2 : 0);
+    });
+    fs::permissions(root, fs::perms::owner_all);
+    if (!inPlace.result) GTEST_SKIP() << inPlace.whyNot;
+    EXPECT_EQ(*inPlace.result, 0) << "in place: 1 a save failed, 2 the bytes mixed, 3 both, above that a crash";
 }
 
 }  // namespace
