@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
-#include <barrier>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +11,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/unprivileged.h"
 
@@ -28,7 +30,7 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
- : public ::testing::Test {
+class WriteFileSafelyTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     fs::path root = dir.path().toStdString();
@@ -155,36 +157,38 @@ TEST_F(WriteFileSafelyTest, AReadOnlyFolderStillLetsItsWritableFilesBeOverwritte
     expectNoTemporaries();
 }
 
-// Two windows (two threads here, two processes for real) saving the same file at the same
-// moment, round after round: every save succeeds and after each round the file holds one
-// of the two contents, whole; where saves are renamed into place, a reader never sees
-// anything else even while they run.
+// Two windows (two threads here, two processes for real) saving the same file over and
+// over at the same time: every save succeeds, and a reader watching meanwhile finds one of
+// the two contents, whole, whenever no save holds the file (a save in place locks it;
+// one renamed into place never shows a partial file at all).
 struct SaveRace {
     int failed = 0;
     int damaged = 0;
 };
 
-SaveRace saveAtTheSameMoment(const std::string& path, int rounds, bool watchMeanwhile) {
+SaveRace saveAtTheSameTime(const std::string& path, int saves) {
     const std::string contents[] = {std::string(65536, 'a'), "[voice]\n" + std::string(1000, 'b')};
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents[0];
     const auto whole = [&] {
-        const std::string now = readAll(path);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        flock(fd, LOCK_SH);
+        std::string now;
+        char buffer[8192];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) now.append(buffer, static_cast<std::size_t>(got));
+        close(fd);
         return now == contents[0] || now == contents[1];
     };
     std::atomic<int> failed{0};
     std::atomic<int> damaged{0};
-    std::barrier roundDone(2, [&]() noexcept {
-        if (!whole()) ++damaged;
-    });
     std::atomic<bool> saving{true};
     std::thread reader([&] {
-        while (watchMeanwhile && saving)
+        while (saving)
             if (!whole()) ++damaged;
     });
     const auto window = [&](const std::string& bytes) {
-        for (int round = 0; round < rounds; ++round) {
+        for (int save = 0; save < saves; ++save)
             if (writeFileSafely(path, bytes) != 0) ++failed;
-            roundDone.arrive_and_wait();
-        }
     };
     std::thread first(window, contents[0]);
     std::thread second(window, contents[1]);
@@ -192,19 +196,19 @@ SaveRace saveAtTheSameMoment(const std::string& path, int rounds, bool watchMean
     second.join();
     saving = false;
     reader.join();
+    if (!whole()) ++damaged;
     return {failed, damaged};
 }
 
 TEST(TwoWindowsSaving, EachSaveSucceedsAndTheFileIsAlwaysWhole) {
-    constexpr int kRounds = 3000;
+    constexpr int kSaves = 3000;
     // In memory where the system has it: the race is the same, without waiting for a disk.
     QTemporaryDir dir(QDir("/dev/shm").exists() ? "/dev/shm/orvela-race-XXXXXX" : QDir::tempPath() + "/orvela-race-XXXXXX");
     ASSERT_TRUE(dir.isValid());
     const fs::path root = dir.path().toStdString();
     const std::string file = (root / "orvela.ini").string();
-    std::ofstream(file) << "[voice]\n";
 
-    const SaveRace renamed = saveAtTheSameMoment(file, kRounds, true);
+    const SaveRace renamed = saveAtTheSameTime(file, kSaves);
     EXPECT_EQ(renamed.failed, 0);
     EXPECT_EQ(renamed.damaged, 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1) << "a temporary was left";
@@ -215,7 +219,7 @@ TEST(TwoWindowsSaving, EachSaveSucceedsAndTheFileIsAlwaysWhole) {
     fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);  // 0555
     const auto inPlace = testing::runUnprivileged([&] {
-        const SaveRace race = saveAtTheSameMoment(file, kRounds, false);
+        const SaveRace race = saveAtTheSameTime(file, kSaves);
         return (race.failed ? 1 : 0) | (race.damaged ? 2 : 0);
     });
     fs::permissions(root, fs::perms::owner_all);
