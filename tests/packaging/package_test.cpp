@@ -207,9 +207,9 @@ void stop(QProcess& process) {
 }
 
 // What the launcher warned about: its own lines on standard error.
-QStringList warnings(QProcess& process) {
+QStringList warnings(const QByteArray& standardError) {
     QStringList lines;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split('\n'))
+    for (const QString& line : QString::fromUtf8(standardError).split('\n'))
         if (line.startsWith("orvela: ")) lines << line;
     return lines;
 }
@@ -241,7 +241,7 @@ TEST_F(InstalledLauncher, GivesTheUserAFolderAndKeepsTheirSettingsAndImageAcross
         x.xdotool({"key", "e"});
         if (!orvela.waitForFinished(15000)) stop(orvela);
         EXPECT_EQ(orvela.exitCode(), 0) << which;
-        said = warnings(orvela);
+        said = warnings(orvela.readAllStandardError());
     };
 
     ASSERT_NO_FATAL_FAILURE(startAndExit("first"));
@@ -327,6 +327,9 @@ TEST_F(InstalledLauncher, StartsAnOrdinaryUserInAReadOnlyFolder) {
     for (const QString& path : {tree.path(), home.path(), home.filePath(".local"), home.filePath(".local/share")})
         QFile::setPermissions(path, openFolder | QFile::WriteOwner);
     QFile::setPermissions(folder(), openFolder);
+    // The speech daemon is the user's too.
+    QFile::setPermissions(QFileInfo(speechd.socketPath()).path(), openFolder | QFile::WriteOwner);
+    QFile::setPermissions(speechd.socketPath(), writable);
     const struct Restore {
         QString folder;
         ~Restore() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
@@ -341,11 +344,13 @@ TEST_F(InstalledLauncher, StartsAnOrdinaryUserInAReadOnlyFolder) {
     const auto startAndEnd = [&](const char* which) {
         QProcess orvela;
         start(orvela, display, "/", as);
-        EXPECT_FALSE(x.waitForWindow("Orvela Basicu").isEmpty()) << which << " start shows no window";
+        const bool shown = !x.waitForWindow("Orvela Basicu").isEmpty();
         stop(orvela);
+        const QByteArray said = orvela.readAllStandardError();
+        EXPECT_TRUE(shown) << which << " start shows no window; it said:\n" << said.toStdString();
         EXPECT_EQ(orvela.exitStatus(), QProcess::NormalExit) << which;
         EXPECT_EQ(orvela.exitCode(), 0) << which;
-        return warnings(orvela);
+        return warnings(said);
     };
 
     // Nothing changed: nothing to write, so nothing to warn about.
