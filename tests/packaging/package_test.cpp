@@ -284,8 +284,9 @@ TEST_F(InstalledLauncher, GivesTheUserAFolderAndKeepsTheirSettingsAndImageAcross
     // Both changed: the user's copy stays, the new one lies beside it, and the launcher says so.
     EXPECT_TRUE(readFile(user.filePath("czech.oky")) == ownCzechNames) << "the user's own copy was replaced";
     EXPECT_TRUE(readFile(user.filePath("czech.oky.new")) == updatedCzechNames) << "the new one is not beside it";
-    EXPECT_EQ(said, QStringList{"orvela: kept your own " + user.filePath("czech.oky") +
-                                "; the updated one is beside it as czech.oky.new"});
+    EXPECT_EQ(said.join('\n').toStdString(),
+              ("orvela: kept your own " + user.filePath("czech.oky") + "; the updated one is beside it as czech.oky.new")
+                  .toStdString());
     EXPECT_FALSE(QFileInfo::exists(user.filePath("english.oky.new")));
     EXPECT_FALSE(QFileInfo::exists(user.filePath("slovak.oky.new")));
 }
@@ -317,12 +318,12 @@ TEST_F(InstalledLauncher, StartsAnOrdinaryUserInAReadOnlyFolder) {
     const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     const auto writable = readable | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     const auto openFolder = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-    for (const QString& name : user.entryList(QDir::Files | QDir::Hidden)) {
-        if (!QFileInfo(user.filePath(name)).isSymLink()) QFile::setPermissions(user.filePath(name), writable);
-    }
     QByteArray image(65536, '\0');
     image.replace(0, 4, "keep");
     writeFile(user.filePath("ram.dat"), image);
+    for (const QString& name : user.entryList(QDir::Files | QDir::Hidden)) {
+        if (!QFileInfo(user.filePath(name)).isSymLink()) QFile::setPermissions(user.filePath(name), writable);
+    }
     // Every folder on the way is open to the user; the user's own folder is read-only.
     for (const QString& path : {tree.path(), home.path(), home.filePath(".local"), home.filePath(".local/share")})
         QFile::setPermissions(path, openFolder | QFile::WriteOwner);
@@ -363,7 +364,7 @@ TEST_F(InstalledLauncher, StartsAnOrdinaryUserInAReadOnlyFolder) {
     const QByteArray oldNames = readFile(user.filePath("english.oky"));
     writeFile(installed("share/orvela/english.oky"), oldNames + "126=tilde\r\n");
     const QStringList updated = startAndEnd("second");
-    EXPECT_EQ(updated, QStringList{"orvela: cannot refresh english.oky in " + folder()});
+    EXPECT_EQ(updated.join('\n').toStdString(), ("orvela: cannot refresh english.oky in " + folder()).toStdString());
     EXPECT_TRUE(readFile(user.filePath("english.oky")) == oldNames);
 }
 
