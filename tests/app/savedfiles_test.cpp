@@ -107,7 +107,9 @@ TEST_F(SavedFilesTest, LeftoversAtTheTemporaryNamesAreNeitherInTheWayNorWrittenT
              return fs::is_symlink(path(name)) && readFile("precious-" + name) == "the user's own";
          }},
         {"a link to nowhere", [this](const std::string& name) { fs::create_symlink("nowhere-" + name, path(name)); },
-         [this](const std::string& name) { return fs::is_symlink(path(name)) && !fs::exists(path("nowhere-" + name)); }},
+         [this](const std::string& name) {
+             return fs::is_symlink(path(name)) && !fs::exists(path("nowhere-" + name));
+         }},
         {"a plain file", [this](const std::string& name) { writeFile(name, "a copy"); },
          [this](const std::string& name) { return fs::is_regular_file(path(name)) && readFile(name) == "a copy"; }},
         {"a named pipe", [this](const std::string& name) { mkfifo(path(name).c_str(), 0666); },

@@ -284,9 +284,9 @@ TEST_F(InstalledLauncher, GivesTheUserAFolderAndKeepsTheirSettingsAndImageAcross
     // Both changed: the user's copy stays, the new one lies beside it, and the launcher says so.
     EXPECT_TRUE(readFile(user.filePath("czech.oky")) == ownCzechNames) << "the user's own copy was replaced";
     EXPECT_TRUE(readFile(user.filePath("czech.oky.new")) == updatedCzechNames) << "the new one is not beside it";
-    EXPECT_EQ(said.join('\n').toStdString(),
-              ("orvela: kept your own " + user.filePath("czech.oky") + "; the updated one is beside it as czech.oky.new")
-                  .toStdString());
+    const QString kept = "orvela: kept your own " + user.filePath("czech.oky") +
+                         "; the updated one is beside it as czech.oky.new";
+    EXPECT_EQ(said.join('\n').toStdString(), kept.toStdString());
     EXPECT_FALSE(QFileInfo::exists(user.filePath("english.oky.new")));
     EXPECT_FALSE(QFileInfo::exists(user.filePath("slovak.oky.new")));
 }

@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 namespace orvela {
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class WriteFileSafelyTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -39,7 +32,12 @@ protected:
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(at(name), std::ios::binary) << bytes;
     }
-    std::string read(const std::string& name) const { return readAll(at(name)); }
+    std::string read(const std::string& name) const {
+        std::ifstream in(at(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
     ino_t inode(const std::string& name) const {
         struct stat info {};
         return stat(at(name).c_str(), &info) == 0 ? info.st_ino : 0;
@@ -175,7 +173,8 @@ SaveRace saveAtTheSameTime(const std::string& path, int saves) {
         flock(fd, LOCK_SH);
         std::string now;
         char buffer[8192];
-        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) now.append(buffer, static_cast<std::size_t>(got));
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            now.append(buffer, static_cast<std::size_t>(got));
         close(fd);
         return now == contents[0] || now == contents[1];
     };
@@ -203,7 +202,8 @@ SaveRace saveAtTheSameTime(const std::string& path, int saves) {
 TEST(TwoWindowsSaving, EachSaveSucceedsAndTheFileIsAlwaysWhole) {
     constexpr int kSaves = 3000;
     // In memory where the system has it: the race is the same, without waiting for a disk.
-    QTemporaryDir dir(QDir("/dev/shm").exists() ? "/dev/shm/orvela-race-XXXXXX" : QDir::tempPath() + "/orvela-race-XXXXXX");
+    const QString memory = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+    QTemporaryDir dir(memory + "/orvela-race-XXXXXX");
     ASSERT_TRUE(dir.isValid());
     const fs::path root = dir.path().toStdString();
     const std::string file = (root / "orvela.ini").string();
