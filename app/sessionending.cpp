@@ -1,21 +1,42 @@
 #include "app/sessionending.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "app/datafiles.h"
 #include "app/soundobjects.h"
 #include "app/unit1.h"
+#include "platform/errors.h"
 #include "platform/messagebox.h"
 #include "platform/process.h"
 
 namespace orvela {
 
+namespace {
+
+constexpr int kImageNotSaved = 1;
+
+// The session will not wait for an answer to a box: the cause goes where the session
+// keeps a program's output, and the failure code tells it the image was not saved.
+[[noreturn]] void endWithUnsavedImage(const std::exception& error) {
+    const auto* io = dynamic_cast<const InOutError*>(&error);
+    std::fprintf(stderr, "orvela: ram.dat was not saved: %s%s%s%s\n", error.what(), io ? " (" : "",
+                 io ? std::strerror(io->code()) : "", io ? ")" : "");
+    releasesoundobjects();
+    endProcessNow(kImageNotSaved);
+}
+
+}  // namespace
+
 SessionEndings sessionendings() {
     SessionEndings endings;
     endings.orderly = [] {
-        // A run or a modal dialog below would keep the loop going without the window.
-        if (Form1 && Form1->close()) endProcessNow();
+        if (!Form1) return;
+        Form1->closeUnattended(endWithUnsavedImage);
+        // A run, a modal dialog or a close's error box below would keep the loop going
+        // without the window.
+        endProcessNow();
     };
     endings.commit = [] { guarded([] { saveram(); }); };
     endings.displayLost = [] {

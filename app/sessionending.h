@@ -6,7 +6,8 @@ namespace orvela {
 
 // A signal closes the main window as the user would (FormClose saves the image and
 // releases the sound objects) and ends the process; an image that cannot be written
-// keeps it running, as closing does. A session manager's commit saves the image. A lost
+// ends it too, with its cause on standard error and exit code 1 rather than a box that
+// would keep the shutdown waiting. A session manager's commit saves the image. A lost
 // display leaves no window to close: the same saving happens without it.
 SessionEndings sessionendings();
 

@@ -222,7 +222,7 @@ void TForm1::exitsubmenuClick() {
 void TForm1::closeEvent(QCloseEvent* event) {
     const bool wasRunning = running();
     // FormClose: an image that cannot be written keeps the window open.
-    if (!guarded([] { saveram(); })) {
+    if (!imageSaved_ && !guarded([] { saveram(); })) {
         event->ignore();
         return;
     }
@@ -230,6 +230,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
     // The program's waits must never keep a process alive without its window.
     if (wasRunning) endProcessNow();
+}
+
+void TForm1::closeUnattended(const std::function<void(const std::exception&)>& onUnsavedImage) {
+    try {
+        saveram();
+    } catch (const std::exception& error) {
+        onUnsavedImage(error);
+        return;
+    }
+    imageSaved_ = true;
+    struct Reset {
+        bool& saved;
+        ~Reset() { saved = false; }
+    } reset{imageSaved_};
+    close();
 }
 
 void TForm1::aboutsubmenuClick() {

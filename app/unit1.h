@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the text screen, the main menu, Start, Exit and About.
 #include <QMainWindow>
+#include <exception>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -19,6 +21,10 @@ public:
     void aboutsubmenuClick();
     // Whether a run of the program is in progress (Start is disabled).
     bool running() const;
+    // Saves the image and closes the window when no one may be there to answer a box (the
+    // session ends the program), also while a close of the user's waits on its error box:
+    // an image that cannot be written goes to onUnsavedImage instead, the window stays.
+    void closeUnattended(const std::function<void(const std::exception&)>& onUnsavedImage);
 
     QPlainTextEdit* printmemo = nullptr;
     QMenu* Programmenu = nullptr;
@@ -46,6 +52,8 @@ private:
     void setRunItemsEnabled(bool enabled);
     // Closes from Exit while idle: the close runs FormClose as a real close does.
     bool closingFromExit_ = false;
+    // closeUnattended saved the image already: FormClose need not save it again.
+    bool imageSaved_ = false;
 };
 
 // The one main window, created first.

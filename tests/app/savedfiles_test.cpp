@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
+
+#include <sys/stat.h>
 
 #include "app/datafiles.h"
 #include "app/settingsfile.h"
@@ -82,6 +85,66 @@ TEST_F(SavedFilesTest, LinkedImageAndSettingsStayLinkedAfterASettingsChangeAndEx
     EXPECT_EQ(image.substr(0, 101), std::string(100, '\x07') + '\0');
     EXPECT_EQ(readFile("shared/orvela.ini"),
               "[voice]\nvoiceallowed=0\n[sounds]\norvelasounds=1\nsndvolume=0\n[keyboard]\nbraillekeys=1\n");
+}
+
+// What a crash, a copy or a backup tool left at the names "ram.dat.tmp" and "orvela.ini.tmp"
+// is neither in the way of a save nor written through, and the window closes.
+TEST_F(SavedFilesTest, LeftoversAtTheTemporaryNamesAreNeitherInTheWayNorWrittenThrough) {
+    const std::string leftovers[] = {"ram.dat.tmp", "orvela.ini.tmp"};
+    struct Kind {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::function<bool(const std::string&)> untouched;
+    } kinds[] = {
+        {"a folder", [this](const std::string& name) { fs::create_directory(path(name)); },
+         [this](const std::string& name) { return fs::is_directory(path(name)) && fs::is_empty(path(name)); }},
+        {"a link to another file",
+         [this](const std::string& name) {
+             writeFile("precious-" + name, "the user's own");
+             fs::create_symlink("precious-" + name, path(name));
+         },
+         [this](const std::string& name) {
+             return fs::is_symlink(path(name)) && readFile("precious-" + name) == "the user's own";
+         }},
+        {"a link to nowhere", [this](const std::string& name) { fs::create_symlink("nowhere-" + name, path(name)); },
+         [this](const std::string& name) {
+             return fs::is_symlink(path(name)) && !fs::exists(path("nowhere-" + name));
+         }},
+        {"a plain file", [this](const std::string& name) { writeFile(name, "a copy"); },
+         [this](const std::string& name) { return fs::is_regular_file(path(name)) && readFile(name) == "a copy"; }},
+        {"a named pipe", [this](const std::string& name) { mkfifo(path(name).c_str(), 0666); },
+         [this](const std::string& name) { return fs::is_fifo(path(name)); }},
+    };
+    const auto names = [this] {
+        std::set<std::string> listed;
+        for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
+            listed.insert(entry.path().filename().string());
+        return listed;
+    };
+    for (const auto& kind : kinds) {
+        writeFile("ram.dat", std::string(100, '\x07'));
+        writeFile("orvela.ini", "[voice]\nvoiceallowed=0\n");
+        for (const auto& leftover : leftovers) kind.make(leftover);
+        const std::set<std::string> before = names();
+        TForm1& form = start();
+        form.show();
+        form.braillekeyboarditem->trigger();
+        form.exitsubmenu->trigger();
+
+        EXPECT_TRUE(boxes.errors.empty()) << kind.what;
+        EXPECT_FALSE(form.isVisible()) << kind.what;
+        EXPECT_EQ(readFile("ram.dat"), std::string(100, '\x07') + std::string(kRamSize - 100, '\0')) << kind.what;
+        EXPECT_EQ(readFile("orvela.ini"),
+                  "[voice]\nvoiceallowed=0\n[sounds]\norvelasounds=1\nsndvolume=0\n[keyboard]\nbraillekeys=1\n")
+            << kind.what;
+        for (const auto& leftover : leftovers) EXPECT_TRUE(kind.untouched(leftover)) << kind.what << ": " << leftover;
+        EXPECT_EQ(names(), before) << kind.what << ": a temporary was left or a leftover taken away";
+
+        destroywindows();
+        boxes.errors.clear();
+        for (const auto& name : names())
+            if (name.find(".tmp") != std::string::npos || name.starts_with("precious-")) fs::remove_all(path(name));
+    }
 }
 
 TEST_F(SavedFilesTest, ASettingsPathOutsideAsciiReadsRightInTheErrorBox) {

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/datafiles.h"
@@ -47,13 +48,39 @@ TEST_F(SessionEndingTest, ASignalDuringARunEndsItTheSameWay) {
     EXPECT_EQ(readFile("ram.dat"), saved());
 }
 
-TEST_F(SessionEndingTest, AnImageThatCannotBeWrittenKeepsTheProgramRunningAsClosingDoes) {
-    std::filesystem::remove(path("ram.dat"));
-    std::filesystem::create_directory(path("ram.dat"));
-    EXPECT_NO_THROW(sessionendings().orderly());
-    EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(boxes.errors.size(), 1u);
-    EXPECT_TRUE(dxsound);
+// No box the session would wait for: the cause on standard error and a failure code, idle
+// and during a run; the file stays as it was.
+TEST_F(SessionEndingTest, ASignalWhoseSaveFailsSaysWhyOnStandardErrorAndEndsWithAFailureCode) {
+    const std::pair<const char*, std::function<void()>> moments[] = {
+        {"idle", [] { sessionendings().orderly(); }},
+        {"during a run",
+         [] {
+             setprogram([] { sessionendings().orderly(); });
+             Form1->StartsubmenuClick();
+         }},
+    };
+    std::filesystem::permissions(path("ram.dat"), std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);  // 0444
+    for (const auto& [moment, signal] : moments) {
+        ::testing::internal::CaptureStderr();
+        int exitCode = 0;
+        try {
+            signal();
+            ADD_FAILURE() << moment << ": the process went on";
+        } catch (const ProcessEnded& ended) {
+            exitCode = ended.exitCode;
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(exitCode, 1) << moment;
+        EXPECT_EQ(said, "orvela: ram.dat was not saved: I/O error 13 (Permission denied)\n") << moment;
+        EXPECT_TRUE(boxes.errors.empty()) << moment;
+        EXPECT_FALSE(dxsound) << moment;
+        EXPECT_EQ(readFile("ram.dat"), std::string(100, '\x05')) << moment;
+        destroywindows();
+        createwindows();
+        Form1->show();
+    }
 }
 
 TEST_F(SessionEndingTest, TheSessionManagersQuitClosesTheMainWindowThroughItsSaving) {

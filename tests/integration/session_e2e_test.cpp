@@ -127,6 +127,39 @@ TEST_F(SessionEndToEnd, EndingSignalsSaveTheImageAndEndWithZero) {
     }
 }
 
+// A shutdown while the image cannot be saved (a read-only ram.dat): no box holds the
+// process up, idle, during a game or when closing by hand has already shown one; it ends
+// at once with a failure code and the file stays as it was.
+TEST_F(SessionEndToEnd, ASignalWhoseSaveFailsEndsTheProcessWithAFailureCode) {
+    enum class Before { nothing, game, handCloseBox };
+    testing::RecordingSpeechDaemon speechd;
+    ASSERT_TRUE(x.ready());
+    ASSERT_TRUE(speechd.ready());
+    for (const Before before : {Before::nothing, Before::game, Before::handCloseBox}) {
+        SCOPED_TRACE(::testing::Message() << "before the signal: " << static_cast<int>(before));
+        QFile::remove(speechd.spokenPath());
+        auto orvela = launch(speechd);
+        const QString image = dir.filePath("ram.dat");
+        // Read-only to everyone; root too is refused a file without write permission.
+        ASSERT_TRUE(QFile::setPermissions(image, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        ASSERT_TRUE(activate());
+        if (before == Before::game) {
+            ASSERT_TRUE(startGame(speechd));
+        }
+        if (before == Before::handCloseBox) {
+            x.xdotool({"key", "alt+F4"});  // the window manager's close
+            ASSERT_TRUE(waitUntil([&] { return !errorBox().isEmpty(); }, 10000)) << "no error box";
+        }
+        ::kill(static_cast<pid_t>(orvela->process().processId()), SIGTERM);
+        ASSERT_TRUE(orvela->waitForExit(10000)) << "still running 10 s after SIGTERM";
+        EXPECT_EQ(orvela->process().exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(orvela->process().exitCode(), 0);
+        EXPECT_EQ(readFile(image), userImage());
+        QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(image);
+    }
+}
+
 // The daemon comes up only after the program (its first connection failed at start-up):
 // Start speaks through it, and each text's wait ends, so the game goes on to its question.
 TEST_F(SessionEndToEnd, ASpeechDaemonStartedLaterSpeaksAndTheWaitsEnd) {

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "platform/codec.h"
 #include "settings/resourcelocalizer.h"
 #include "support/speechdaemon.h"
@@ -179,11 +182,13 @@ protected:
         env.insert("SPEECHD_ADDRESS", speechd.address());
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
     }
-    void start(QProcess& orvela, const QProcessEnvironment& with, const QString& from) const {
+    // Standard error is kept for the test (launcher's warnings); as another user when asked.
+    void start(QProcess& orvela, const QProcessEnvironment& with, const QString& from, const QStringList& as = {}) const {
         orvela.setProcessEnvironment(with);
         orvela.setWorkingDirectory(from);
-        orvela.setProcessChannelMode(QProcess::ForwardedChannels);
-        orvela.start(installed("bin/orvela"), {});
+        orvela.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        if (as.isEmpty()) orvela.start(installed("bin/orvela"), {});
+        else orvela.start(as.first(), as.mid(1) << installed("bin/orvela"));
         ASSERT_TRUE(orvela.waitForStarted(5000));
     }
     QString folder() const { return home.filePath(".local/share/orvela"); }
@@ -201,6 +206,14 @@ void stop(QProcess& process) {
     }
 }
 
+// What the launcher warned about: its own lines on standard error.
+QStringList warnings(const QByteArray& standardError) {
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(standardError).split('\n'))
+        if (line.startsWith("orvela: ")) lines << line;
+    return lines;
+}
+
 TEST_F(InstalledLauncher, GivesTheUserAFolderAndKeepsTheirSettingsAndImageAcrossUpdates) {
     testing::XSession x;
     ASSERT_TRUE(x.ready());
@@ -211,6 +224,7 @@ TEST_F(InstalledLauncher, GivesTheUserAFolderAndKeepsTheirSettingsAndImageAcross
         return e;
     }();
     // Starts Orvela through the launcher, waits for its window and leaves by Program > Exit.
+    QStringList said;  // the launcher's warnings of the last start
     const auto startAndExit = [&](const char* which) {
         QProcess orvela;
         start(orvela, display, "/");  // as a menu may start it
@@ -227,9 +241,11 @@ TEST_F(InstalledLauncher, GivesTheUserAFolderAndKeepsTheirSettingsAndImageAcross
         x.xdotool({"key", "e"});
         if (!orvela.waitForFinished(15000)) stop(orvela);
         EXPECT_EQ(orvela.exitCode(), 0) << which;
+        said = warnings(orvela.readAllStandardError());
     };
 
     ASSERT_NO_FATAL_FAILURE(startAndExit("first"));
+    EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
     const QDir user(folder());
     for (const QString& name : runDataFiles()) {
         EXPECT_TRUE(readFile(user.filePath(name)) == readFile(installed("share/orvela/" + name)))
@@ -253,6 +269,10 @@ TEST_F(InstalledLauncher, GivesTheUserAFolderAndKeepsTheirSettingsAndImageAcross
     writeFile(user.filePath("slovak.oky"), ownNames);
     const QByteArray updatedNames = readFile(installed("share/orvela/english.oky")) + "126=tilde\r\n";
     writeFile(installed("share/orvela/english.oky"), updatedNames);
+    const QByteArray ownCzechNames = readFile(user.filePath("czech.oky")) + "126=vlnovka\r\n";
+    writeFile(user.filePath("czech.oky"), ownCzechNames);
+    const QByteArray updatedCzechNames = readFile(installed("share/orvela/czech.oky")) + "35=krizek\r\n";
+    writeFile(installed("share/orvela/czech.oky"), updatedCzechNames);
     writeFile(installed("share/orvela/orvela.ini"), "[sounds]\norvelasounds=0\n");
     writeFile(installed("share/orvela/ram.dat"), QByteArray(65536, 'x'));
 
@@ -261,6 +281,91 @@ TEST_F(InstalledLauncher, GivesTheUserAFolderAndKeepsTheirSettingsAndImageAcross
     EXPECT_TRUE(readFile(user.filePath("ram.dat")) == image) << "the image was not kept";
     EXPECT_TRUE(readFile(user.filePath("english.oky")) == updatedNames) << "the updated file was not copied";
     EXPECT_TRUE(readFile(user.filePath("slovak.oky")) == ownNames) << "the user's own copy was replaced";
+    // Both changed: the user's copy stays, the new one lies beside it, and the launcher says so.
+    EXPECT_TRUE(readFile(user.filePath("czech.oky")) == ownCzechNames) << "the user's own copy was replaced";
+    EXPECT_TRUE(readFile(user.filePath("czech.oky.new")) == updatedCzechNames) << "the new one is not beside it";
+    const QString kept = "orvela: kept your own " + user.filePath("czech.oky") +
+                         "; the updated one is beside it as czech.oky.new";
+    EXPECT_EQ(said.join('\n').toStdString(), kept.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(user.filePath("english.oky.new")));
+    EXPECT_FALSE(QFileInfo::exists(user.filePath("slovak.oky.new")));
+}
+
+// A folder the user may not change (an administrator's, with writable files in it): the
+// launcher writes nothing there when nothing changed, warns about a data file it cannot
+// refresh, and starts the program all the same, which saves into the files where they lie.
+TEST_F(InstalledLauncher, StartsAnOrdinaryUserInAReadOnlyFolder) {
+    QStringList as;  // the command that runs the launcher as an ordinary user
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) GTEST_SKIP() << "no user \"nobody\" to run as";
+        as = {"setpriv", QString("--reuid=%1").arg(nobody->pw_uid), QString("--regid=%1").arg(nobody->pw_gid),
+              "--clear-groups"};
+    }
+    // The folder as a first start leaves it.
+    {
+        QProcessEnvironment e = env;
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess orvela;
+        start(orvela, e, "/");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(folder() + "/orvela.ini") && waited.elapsed() < 15000) QThread::msleep(100);
+        stop(orvela);
+    }
+    const QDir user(folder());
+    ASSERT_TRUE(QFileInfo::exists(user.filePath("orvela.ini")));
+    const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto writable = readable | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const auto openFolder = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QByteArray image(65536, '\0');
+    image.replace(0, 4, "keep");
+    writeFile(user.filePath("ram.dat"), image);
+    for (const QString& name : user.entryList(QDir::Files | QDir::Hidden)) {
+        if (!QFileInfo(user.filePath(name)).isSymLink()) QFile::setPermissions(user.filePath(name), writable);
+    }
+    // Every folder on the way is open to the user; the user's own folder is read-only.
+    for (const QString& path : {tree.path(), home.path(), home.filePath(".local"), home.filePath(".local/share")})
+        QFile::setPermissions(path, openFolder | QFile::WriteOwner);
+    QFile::setPermissions(folder(), openFolder);
+    // The speech daemon is the user's too.
+    QFile::setPermissions(QFileInfo(speechd.socketPath()).path(), openFolder | QFile::WriteOwner);
+    QFile::setPermissions(speechd.socketPath(), writable);
+    const struct Restore {
+        QString folder;
+        ~Restore() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } restore{folder()};
+
+    testing::XSession x;
+    ASSERT_TRUE(x.ready());
+    QProcessEnvironment display = env;
+    display.insert("DISPLAY", x.display());
+    display.remove("QT_QPA_PLATFORM");
+    display.remove("XDG_RUNTIME_DIR");  // root's, which the user may not use
+    const auto startAndEnd = [&](const char* which) {
+        QProcess orvela;
+        start(orvela, display, "/", as);
+        const bool shown = !x.waitForWindow("Orvela Basicu").isEmpty();
+        stop(orvela);
+        const QByteArray said = orvela.readAllStandardError();
+        EXPECT_TRUE(shown) << which << " start shows no window; it said:\n" << said.toStdString();
+        EXPECT_EQ(orvela.exitStatus(), QProcess::NormalExit) << which;
+        EXPECT_EQ(orvela.exitCode(), 0) << which;
+        return warnings(said);
+    };
+
+    // Nothing changed: nothing to write, so nothing to warn about.
+    const QStringList unchanged = startAndEnd("first");
+    EXPECT_TRUE(unchanged.isEmpty()) << unchanged.join('\n').toStdString();
+    // Exit code 0 after the signal: the image was saved (where it lies), and whole.
+    EXPECT_TRUE(readFile(user.filePath("ram.dat")) == image);
+
+    // An update the folder cannot take: a warning, and the old file in use.
+    const QByteArray oldNames = readFile(user.filePath("english.oky"));
+    writeFile(installed("share/orvela/english.oky"), oldNames + "126=tilde\r\n");
+    const QStringList updated = startAndEnd("second");
+    EXPECT_EQ(updated.join('\n').toStdString(), ("orvela: cannot refresh english.oky in " + folder()).toStdString());
+    EXPECT_TRUE(readFile(user.filePath("english.oky")) == oldNames);
 }
 
 TEST_F(InstalledLauncher, FolderIsUnderTheXdgDataDirectory) {

@@ -1,14 +1,20 @@
 #include "platform/atomicfile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/unprivileged.h"
 
@@ -147,6 +153,78 @@ TEST_F(WriteFileSafelyTest, AReadOnlyFolderStillLetsItsWritableFilesBeOverwritte
     }
     EXPECT_FALSE(fs::exists(newFile));
     expectNoTemporaries();
+}
+
+// Two windows (two threads here, two processes for real) saving the same file over and
+// over at the same time: every save succeeds, and a reader watching meanwhile finds one of
+// the two contents, whole, whenever no save holds the file (a save in place locks it;
+// one renamed into place never shows a partial file at all).
+struct SaveRace {
+    int failed = 0;
+    int damaged = 0;
+};
+
+SaveRace saveAtTheSameTime(const std::string& path, int saves) {
+    const std::string contents[] = {std::string(65536, 'a'), "[voice]\n" + std::string(1000, 'b')};
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents[0];
+    const auto whole = [&] {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        flock(fd, LOCK_SH);
+        std::string now;
+        char buffer[8192];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            now.append(buffer, static_cast<std::size_t>(got));
+        close(fd);
+        return now == contents[0] || now == contents[1];
+    };
+    std::atomic<int> failed{0};
+    std::atomic<int> damaged{0};
+    std::atomic<bool> saving{true};
+    std::thread reader([&] {
+        while (saving)
+            if (!whole()) ++damaged;
+    });
+    const auto window = [&](const std::string& bytes) {
+        for (int save = 0; save < saves; ++save)
+            if (writeFileSafely(path, bytes) != 0) ++failed;
+    };
+    std::thread first(window, contents[0]);
+    std::thread second(window, contents[1]);
+    first.join();
+    second.join();
+    saving = false;
+    reader.join();
+    if (!whole()) ++damaged;
+    return {failed, damaged};
+}
+
+TEST(TwoWindowsSaving, EachSaveSucceedsAndTheFileIsAlwaysWhole) {
+    constexpr int kSaves = 3000;
+    // In memory where the system has it: the race is the same, without waiting for a disk.
+    const QString memory = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+    QTemporaryDir dir(memory + "/orvela-race-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const fs::path root = dir.path().toStdString();
+    const std::string file = (root / "orvela.ini").string();
+
+    const SaveRace renamed = saveAtTheSameTime(file, kSaves);
+    EXPECT_EQ(renamed.failed, 0);
+    EXPECT_EQ(renamed.damaged, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1) << "a temporary was left";
+
+    // A read-only folder with a writable file: both overwrite it where it lies.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);  // 0555
+    const auto inPlace = testing::runUnprivileged([&] {
+        const SaveRace race = saveAtTheSameTime(file, kSaves);
+        return (race.failed ? 1 : 0) | (race.damaged ? 2 : 0);
+    });
+    fs::permissions(root, fs::perms::owner_all);
+    if (!inPlace.result) GTEST_SKIP() << inPlace.whyNot;
+    EXPECT_EQ(*inPlace.result, 0) << "in place: 1 a save failed, 2 the bytes mixed, 3 both, above that a crash";
 }
 
 }  // namespace
