@@ -91,11 +91,14 @@ try:
 
     def ready():
         global app, screen
-        app = app or application(orvela.pid)
-        screen = app and find(app, "text", "Screen")
+        app = application(orvela.pid)  # anew each time: an early one may hold no windows yet
+        if app is None:
+            return False
+        app.clear_cache()
+        screen = find(app, "text", "Screen")
         return screen is not None
 
-    if not pump(30, ready):
+    if not pump(60, ready):
         raise SystemExit("no screen on the accessibility bus")
     result["screenName"] = screen.name
     window = subprocess.run(["xdotool", "search", "--sync", "--name", "Orvela Basic Interpreter"],
@@ -123,7 +126,7 @@ try:
     mark = len(events)
     key("ctrl+h")
     first = wait_focus(mark, lambda e: e["role"] in ("list", "list item"))
-    dialog = find(app, "dialog")
+    dialog = find(app, "dialog", "Voice settings")
     voicelist = dialog and find(dialog, "list")
     result["voiceListName"] = voicelist.name if voicelist else None
     pump(4)  # the dialog's own announcement

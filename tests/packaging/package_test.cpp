@@ -200,7 +200,9 @@ TEST_F(Package, SoftwareCentresListItFromValidMetadata) {
 TEST_F(Package, LintianFindsNoErrorsOrWarnings) {
     const Output lintian = run("lintian", {"--fail-on", "error,warning", "--display-level", ">=warning", deb});
     EXPECT_EQ(lintian.exitCode, 0) << lintian.text.toStdString();
-    EXPECT_EQ(lintian.text.trimmed(), "") << lintian.text.toStdString();
+    for (const QString& line : lintian.text.split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(line.contains("root privileges")) << line.toStdString();  // its remark when run as root
+    }
 
     // The changelog's latest entry is this version; the manual page is there to read.
     const QString version = run("dpkg-deb", {"-f", deb, "Version"}).text.trimmed();
