@@ -17,10 +17,11 @@
 namespace orvela {
 namespace {
 
-QStringList pair(const QJsonValue& value) {
+// A reported [role, name] as "role, name".
+std::string pair(const QJsonValue& value) {
     QStringList out;
     for (const QJsonValue& part : value.toArray()) out << part.toString();
-    return out;
+    return out.join(", ").toStdString();
 }
 
 class AccessibilityEndToEnd : public ::testing::Test {
@@ -74,26 +75,27 @@ TEST_F(AccessibilityEndToEnd, NamesCaretTabAndFocusAsAScreenReaderSeesThem) {
     EXPECT_EQ(seen["voiceListName"].toString(), "Voices");
 
     // Tab leaves the language buttons for OK, then Cancel.
-    EXPECT_EQ(pair(seen["environmentFirst"]).value(0), "radio button");
+    EXPECT_EQ(pair(seen["environmentFirst"]).rfind("radio button, ", 0), 0u) << pair(seen["environmentFirst"]);
     const QJsonArray tabs = seen["environmentTabs"].toArray();
     ASSERT_EQ(tabs.size(), 2);
-    EXPECT_EQ(pair(tabs[0]), (QStringList{"push button", "OK"}));
-    EXPECT_EQ(pair(tabs[1]), (QStringList{"push button", "Cancel"}));
+    EXPECT_EQ(pair(tabs[0]), "push button, OK");
+    EXPECT_EQ(pair(tabs[1]), "push button, Cancel");
 
     // Three quick Tabs in the voice dialog: each focus reaches the bus once, in order, at
     // once (the measured delays are printed); none comes late for a control already left.
     const QJsonArray order = seen["voiceTabFocus"].toArray();
     ASSERT_EQ(order.size(), 3) << QJsonDocument(order).toJson().toStdString();
     const char* const bars[] = {"Pitch", "Speed", "Volume"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(pair(order[i]), (QStringList{"slider", bars[i]})) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pair(order[i]), std::string("slider, ") + bars[i]) << i;
     const QJsonArray latency = seen["voiceTabLatency"].toArray();
-    std::cout << "focus on the bus after each Tab (s): " << QJsonDocument(latency).toJson(QJsonDocument::Compact).toStdString()
+    std::cout << "focus on the bus after each Tab (s): "
+              << QJsonDocument(latency).toJson(QJsonDocument::Compact).toStdString()
               << "\n";
     for (const QJsonValue& delay : latency) EXPECT_LT(delay.toDouble(), 2.0);
 
     // The closed dialog's list keeps quiet when the game starts.
     for (const QJsonValue& focus : seen["focusAfterClose"].toArray()) {
-        EXPECT_FALSE(pair(focus).value(0).startsWith("list")) << pair(focus).join(", ").toStdString();
+        EXPECT_NE(pair(focus).rfind("list", 0), 0u) << pair(focus);
     }
 
     // After the game's third line the caret is at the print position: the start of the
@@ -110,7 +112,9 @@ TEST_F(AccessibilityEndToEnd, NamesCaretTabAndFocusAsAScreenReaderSeesThem) {
     for (const QJsonValue& line : lines) EXPECT_FALSE(line.toString().endsWith(' ')) << line.toString().toStdString();
     const QJsonArray changes = seen["textChanges"].toArray();
     EXPECT_FALSE(changes.isEmpty());
-    for (const QJsonValue& change : changes) EXPECT_LE(change.toArray()[2].toInt(), 81) << QJsonDocument(change.toArray()).toJson().toStdString();
+    for (const QJsonValue& change : changes) {
+        EXPECT_LE(change.toArray()[2].toInt(), 81) << QJsonDocument(change.toArray()).toJson().toStdString();
+    }
 }
 
 }  // namespace

@@ -206,7 +206,8 @@ TEST_F(Package, LintianFindsNoErrorsOrWarnings) {
 
     // The changelog's latest entry is this version; the manual page is there to read.
     const QString version = run("dpkg-deb", {"-f", deb, "Version"}).text.trimmed();
-    const Output changelog = run("sh", {"-c", "gzip -dc \"$0\" | head -n 1", installed("share/doc/orvela/changelog.gz")});
+    const Output changelog =
+        run("sh", {"-c", "gzip -dc \"$0\" | head -n 1", installed("share/doc/orvela/changelog.gz")});
     EXPECT_TRUE(changelog.text.startsWith("orvela (" + version + ") ")) << changelog.text.toStdString();
     const Output page = run("sh", {"-c", "gzip -dc \"$0\" | man --warnings -l - 2>&1 >/dev/null",
                                    installed("share/man/man1/orvela.1.gz")});

@@ -283,8 +283,9 @@ TEST_F(VoiceDialogTest, EachFocusChangeCompletesBeforeItsAnnouncement) {
     std::size_t before = 0;
     WhenAnnounced shown([&] {
         before = spoken().size();
-        const QMetaObject::Connection watch = QObject::connect(
-            qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) { focused.emplace_back(now, spoken().size()); });
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QApplication::focusChanged,
+                             [&](QWidget*, QWidget* now) { focused.emplace_back(now, spoken().size()); });
         press(Qt::Key_Tab);
         press(Qt::Key_Tab);
         QApplication::processEvents();
