@@ -198,10 +198,18 @@ TEST_F(Package, SoftwareCentresListItFromValidMetadata) {
 // lintian, Debian's package checker, finds neither errors nor warnings: the copyright file,
 // the changelog, the manual page, the maintainer's address and the hardening flags.
 TEST_F(Package, LintianFindsNoErrorsOrWarnings) {
-    const Output lintian = run("lintian", {"--fail-on", "error,warning", "--display-level", ">=warning", deb});
+    const Output lintian = run("lintian", {"--fail-on", "error,warning", "--display-level", ">=info", deb});
     EXPECT_EQ(lintian.exitCode, 0) << lintian.text.toStdString();
+    // Remarks only, and none about the distribution's hardening flags but immediate binding
+    // (left out: it slows the start). A sanitizer build has no fortified functions.
+    QStringList unhardened = {"hardening-no-relro", "hardening-no-pie", "hardening-no-fortify-functions"};
+#if defined(__SANITIZE_ADDRESS__)
+    unhardened.removeLast();
+#endif
     for (const QString& line : lintian.text.split('\n', Qt::SkipEmptyParts)) {
-        EXPECT_TRUE(line.contains("root privileges")) << line.toStdString();  // its remark when run as root
+        if (line.contains("root privileges")) continue;  // its remark when run as root
+        EXPECT_TRUE(line.startsWith("I: ")) << line.toStdString();
+        for (const QString& tag : unhardened) EXPECT_FALSE(line.contains(tag)) << line.toStdString();
     }
 
     // The changelog's latest entry is this version; the manual page is there to read.
