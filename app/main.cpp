@@ -4,12 +4,14 @@
 #include "platform/application.h"
 #include "platform/audiooutput.h"
 #include "platform/espeakengine.h"
+#include "platform/screenreader.h"
 
 int main(int argc, char** argv) {
     // The sound device and the voice list take a while: they get ready while Qt starts.
     orvela::AudioOutput::openAhead();
     orvela::tts::listVoicesAhead();
     orvela::OrvelaApplication app(argc, argv);
+    orvela::followscreenreader();
     orvela::createwindows();
     orvela::Form1->show();
     const int result = orvela::runEventLoop(app, orvela::sessionendings());

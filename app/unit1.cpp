@@ -9,6 +9,8 @@
 
 #include "app/datafiles.h"
 #include "app/executablepath.h"
+#include "app/menucheckitems.h"
+#include "app/screenview.h"
 #include "app/settingsfile.h"
 #include "app/soundobjects.h"
 #include "settings/unit7.h"
@@ -64,6 +66,7 @@ void setprogram(void (*program)()) { builtinprogram = program ? program : noProg
 
 TForm1::TForm1() {
     Form1 = this;
+    installmenucheckitems();
     resize(500, 350);
     printmemo = new QPlainTextEdit(this);
     printmemo->setReadOnly(true);
@@ -145,6 +148,7 @@ void TForm1::FormCreate() {
     const QString exeName = QFileInfo(executablepath()).fileName().section('.', 0, 0);
     setWindowTitle(exeName + " - " + caption(1));
     captionMenu();
+    printmemo->setAccessibleName(caption(26));
     resetscreen();
 
     speech::voiceready = false;
@@ -169,11 +173,7 @@ void TForm1::FormCreate() {
     loadkeyboardfiles();
 }
 
-void TForm1::showScreen() {
-    QStringList lines;
-    for (const auto& line : orvela::screen().lines()) lines << codec::toQString(line);
-    printmemo->setPlainText(lines.join('\n'));
-}
+void TForm1::showScreen() { mirrorscreen(*printmemo, orvela::screen(), scrcursor); }
 
 void TForm1::setRunItemsEnabled(bool enabled) {
     for (QAction* item : {Startsubmenu, soundssubmenu, environmentsubmenu, Voicesubmenu, usesapi5submenu})

@@ -10,7 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblouis-data
   xvfb openbox xdotool x11-utils x11-xkb-utils sox
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils appstream lintian man-db
+  dbus dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
 )
 missing=()
 for p in "${packages[@]}"; do

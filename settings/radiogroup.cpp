@@ -1,7 +1,6 @@
 #include "settings/radiogroup.h"
 
 #include <QButtonGroup>
-#include <QFocusEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -11,11 +10,22 @@ namespace orvela {
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), buttons_(new QButtonGroup(this)) {
     setLayout(new QVBoxLayout);
-    // The group passes its focus on to the selected button, as one control would.
-    setFocusPolicy(Qt::StrongFocus);
+    // The group is one tab stop, as one control would be: focusing it focuses the selected
+    // button, Tab from that button goes on to the next control, the arrows move between
+    // the buttons.
+    setFocusPolicy(Qt::NoFocus);
     connect(buttons_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        followSelection();
         if (checked && onClick) onClick();
     });
+}
+
+void TRadioGroup::followSelection() {
+    QAbstractButton* stop = buttons_->checkedButton();
+    if (!stop && count() > 0) stop = button(0);
+    for (QAbstractButton* radio : buttons_->buttons())
+        radio->setFocusPolicy(radio == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    setFocusProxy(stop);
 }
 
 void TRadioGroup::setItems(const Items& items) {
@@ -28,7 +38,10 @@ void TRadioGroup::setItems(const Items& items) {
         auto* radio = new QRadioButton(codec::toQString(items_[static_cast<std::size_t>(i)].first), this);
         layout()->addWidget(radio);
         buttons_->addButton(radio, i);
+        // The buttons follow the group in the tab order, whenever they were made.
+        setTabOrder(i == 0 ? static_cast<QWidget*>(this) : button(i - 1), radio);
     }
+    followSelection();
 }
 
 QRadioButton* TRadioGroup::button(int index) const { return static_cast<QRadioButton*>(buttons_->button(index)); }
@@ -46,13 +59,6 @@ void TRadioGroup::setItemIndex(int index) {
         checked->setChecked(false);
         buttons_->setExclusive(true);
     }
-}
-
-void TRadioGroup::focusInEvent(QFocusEvent* event) {
-    QGroupBox::focusInEvent(event);
-    QAbstractButton* target = buttons_->checkedButton();
-    if (!target && count() > 0) target = button(0);
-    if (target) target->setFocus(event->reason());
 }
 
 }  // namespace orvela

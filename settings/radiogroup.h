@@ -34,10 +34,9 @@ public:
     // or setItemIndex.
     std::function<void()> onClick;
 
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-
 private:
+    // Only the selected button (or the first, when none is) is reached by Tab.
+    void followSelection();
     Items items_;
     QButtonGroup* buttons_;
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -14,6 +15,7 @@
 #include "platform/codec.h"
 #include "platform/messagebox.h"
 #include "settings/resourcelocalizer.h"
+#include "speech/besidescreenreader.h"
 #include "speech/speechoutput.h"
 
 namespace orvela {
@@ -37,6 +39,17 @@ QSlider* newBar(QWidget* parent) {
 
 std::string caption(const QLabel* label) { return codec::fromQString(label->text()); }
 std::string caption(const QPushButton* button) { return codec::fromQString(button->text()); }
+
+// What the dialog says, unless a screen reader says it.
+void announce(const std::string& text) {
+    if (!speech::screenreaderspeaks()) speech::speakandwait(text);
+}
+
+// A label's caption as a name: the accelerator sign dropped ("&&" is a plain "&").
+QString withoutaccelerator(QString caption) {
+    static const QRegularExpression sign(QStringLiteral("&(.)"));
+    return caption.replace(sign, QStringLiteral("\\1"));
+}
 
 }  // namespace
 
@@ -89,6 +102,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     connect(volumetb, &QSlider::valueChanged, this, [this] { guarded([this] { volumetbChange(); }); });
 
     guarded([this] { FormCreate(); });
+    // A screen reader names each control after its label, as the label's accelerator leads to it.
+    for (const auto& [label, control] : buddies) control->setAccessibleName(withoutaccelerator(label->text()));
 }
 
 TForm4::~TForm4() {
@@ -110,9 +125,9 @@ void TForm4::FormCreate() {
 }
 
 void TForm4::FormActivate() {
-    speech::speakandwait(localized(11));
+    announce(localized(11));
     const std::string voice = selectedvoice();
-    speech::speakandwait(voice.empty() ? caption(voicestatic) : caption(voicestatic) + " " + voice);
+    announce(voice.empty() ? caption(voicestatic) : caption(voicestatic) + " " + voice);
     voicedialogshown = true;
 }
 
@@ -122,19 +137,19 @@ void TForm4::voicelistClick() {
     if (!speech::ttsenum) return;
     if (isActiveWindow()) speech::cutoff();
     speech::capturevoicemode();
-    if (isActiveWindow()) speech::speakandwait(selectedvoice());
+    if (isActiveWindow()) announce(selectedvoice());
 }
 
 void TForm4::voicelistEnter() {
     if (!voicedialogshown) return;
     if (isActiveWindow()) speech::cutoff();
     const std::string voice = selectedvoice();
-    speech::speakandwait(voice.empty() ? caption(voicestatic) : caption(voicestatic) + " " + voice);
+    announce(voice.empty() ? caption(voicestatic) : caption(voicestatic) + " " + voice);
 }
 
 void TForm4::barEnter(QSlider* bar, QLabel* label) {
     if (isActiveWindow()) speech::cutoff();
-    speech::speakandwait(caption(label) + " " + std::to_string(bar->value()));
+    announce(caption(label) + " " + std::to_string(bar->value()));
 }
 
 void TForm4::pitchtbEnter() { barEnter(pitchtb, pitchstatic); }
@@ -143,18 +158,18 @@ void TForm4::volumetbEnter() { barEnter(volumetb, volumestatic); }
 
 void TForm4::vyberhlasbitbtnEnter() {
     if (isActiveWindow()) speech::cutoff();
-    speech::speakandwait(caption(vyberhlasbitbtn));
+    announce(caption(vyberhlasbitbtn));
 }
 
 void TForm4::closebitbtnEnter() {
     if (isActiveWindow()) speech::cutoff();
-    speech::speakandwait(caption(closebitbtn));
+    announce(caption(closebitbtn));
 }
 
 void TForm4::barChange(QSlider* bar, const char* tag, int factor) {
     speech::cutoff();
     speech::injecttag(tag + std::to_string(bar->value() * factor) + "\\");
-    if (isActiveWindow()) speech::speakandwait(std::to_string(bar->value()));
+    if (isActiveWindow()) announce(std::to_string(bar->value()));
 }
 
 void TForm4::pitchtbChange() { barChange(pitchtb, "\\Pit=", 1); }
@@ -207,24 +222,32 @@ void TForm4::done(int result) {
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
     // A control is entered when the focus moves to it, not when the window comes back.
+    // The announcement runs once the focus change is complete: the desktop's accessibility
+    // layer hears of the new focus when the focus event returns, and an announcement
+    // waiting for its speech inside the event would hold that back.
     if (event->type() == QEvent::FocusIn &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
-        guarded([this, watched] {
-            if (watched == voicelist)
-                voicelistEnter();
-            else if (watched == pitchtb)
-                pitchtbEnter();
-            else if (watched == speedtb)
-                speedtbEnter();
-            else if (watched == volumetb)
-                volumetbEnter();
-            else if (watched == vyberhlasbitbtn)
-                vyberhlasbitbtnEnter();
-            else if (watched == closebitbtn)
-                closebitbtnEnter();
-        });
+        QMetaObject::invokeMethod(this, [this, watched] { entered(watched); }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TForm4::entered(QObject* watched) {
+    if (!isVisible()) return;  // closed meanwhile: nothing left to announce
+    guarded([this, watched] {
+        if (watched == voicelist)
+            voicelistEnter();
+        else if (watched == pitchtb)
+            pitchtbEnter();
+        else if (watched == speedtb)
+            speedtbEnter();
+        else if (watched == volumetb)
+            volumetbEnter();
+        else if (watched == vyberhlasbitbtn)
+            vyberhlasbitbtnEnter();
+        else if (watched == closebitbtn)
+            closebitbtnEnter();
+    });
 }
 
 void TForm4::showEvent(QShowEvent* event) {
@@ -236,9 +259,12 @@ void TForm4::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     // The dialog announces itself when it is shown, not each time it becomes active again
     // (an error box closing over it, the user switching back to it).
+    // It speaks once the activation is complete, so the focus it gives reaches the
+    // accessibility layer first.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !announced_) {
         announced_ = true;
-        guarded([this] { FormActivate(); });
+        QMetaObject::invokeMethod(
+            this, [this] { if (isVisible()) guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
     }
 }
 

@@ -63,6 +63,8 @@ protected:
 
 private:
     bool announced_ = false;  // since it was last shown
+    // Runs the entered control's focus handler.
+    void entered(QObject* watched);
     void barEnter(QSlider* bar, QLabel* label);
     void barChange(QSlider* bar, const char* tag, int factor);
     void runChange(QSlider* bar);

@@ -15,6 +15,7 @@
 #include "runtime/screen.h"
 #include "runtime/soundcommands.h"
 #include "settings/resourcelocalizer.h"
+#include "speech/besidescreenreader.h"
 #include "speech/speechoutput.h"
 #include "speech/unit4.h"
 
@@ -63,7 +64,8 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
         this));
 
     closebitbtn = new QPushButton(this);
-    closebitbtn->setFocusPolicy(Qt::NoFocus);
+    // Tab stays in the text; a click or a screen reader can still focus the button.
+    closebitbtn->setFocusPolicy(Qt::ClickFocus);
     closebitbtn->setAutoDefault(false);
     connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -84,12 +86,15 @@ TForm6::~TForm6() {
 
 void TForm6::FormCreate() {
     setWindowTitle(codec::toQString(localized(26)));
+    virtualscrmemo->setAccessibleName(windowTitle());
     closebitbtn->setText(codec::toQString(localized(17)));
 }
 
-// The control takes Enter and Escape itself; the dialog never sees them.
+// The text takes Enter and Escape itself (its key handler closes on Escape), so the dialog
+// leaves them alone then; with the focus on the Close button, Escape closes as anywhere.
 void TForm6::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const bool own = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (own && focusWidget() == virtualscrmemo) {
         event->accept();
         return;
     }
@@ -158,6 +163,7 @@ void TForm6::virtualscrmemoKeyUp(std::uint16_t key, unsigned shift) {
     const int l = caretline();
     if (key == vk::Up || key == vk::Down) {
         edge(l == 0 || l >= linecount());
+        if (speech::screenreaderspeaks()) return;  // it reads the line the caret moved to
         const std::string current = line(l);
         speech::speakandwait(current.empty() ? localized(29) : current);
         return;
@@ -166,7 +172,7 @@ void TForm6::virtualscrmemoKeyUp(std::uint16_t key, unsigned shift) {
 
     const auto at = static_cast<std::size_t>(caret());
     edge(at == 0 || at == text_.size());
-    if (text_.empty()) return;
+    if (text_.empty() || speech::screenreaderspeaks()) return;  // it reads the word or character
     const char here = at < text_.size() ? text_[at] : '\0';
     if (shift & ssCtrl) {
         if (key != vk::Left && key != vk::Right) return;
@@ -185,10 +191,11 @@ void showvirtualscreen() {
     Form6->virtualscrmemo->setFocus();
     Form6->takescreen();
     reviewsignal();
-    speech::speak(localized(26));
+    // A screen reader names the window on opening and the main window on closing.
+    if (!speech::screenreaderspeaks()) speech::speak(localized(26));
     if (Form6->exec() == QDialog::Rejected) {
         reviewsignal();
-        speech::speakandwait(localized(30));
+        if (!speech::screenreaderspeaks()) speech::speakandwait(localized(30));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/messagebox.h"
 #include "runtime/soundcommands.h"
 #include "settings/resourcelocalizer.h"
+#include "speech/besidescreenreader.h"
 #include "speech/speechoutput.h"
 #include "speech/unit4.h"
 #include "speech/voicesettings.h"
@@ -27,13 +28,14 @@ void VoicesubmenuClick() {
     }
     readvoicesettings();
     Form4->voicelist->setFocus();
-    if (Form4->exec() == QDialog::Accepted) {
+    const bool chosen = Form4->exec() == QDialog::Accepted;
+    if (chosen) {
         writevoicesettings();
         readvoicesettings();
-        speech::speakandwait(localized(19));
-    } else {
-        speech::speakandwait(codec::fromQString(Form1->windowTitle()));
     }
+    // A screen reader announces the main window the focus returns to.
+    if (speech::screenreaderspeaks()) return;
+    speech::speakandwait(chosen ? localized(19) : codec::fromQString(Form1->windowTitle()));
 }
 
 void usesapi5submenuClick() {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
@@ -61,16 +62,17 @@ TEST_F(MainWindowTest, TitleAndMenuInEachLanguage) {
     struct Case {
         int language;
         const char* title;
+        const char* screen;  // the text screen's name for a screen reader
         std::vector<const char*> captions;  // program, start, exit, settings, braille, sounds, voice,
                                             // sapi5, environment, help, about
     } cases[] = {
-        {1000, "Překladač Orvela Basicu",
+        {1000, "Překladač Orvela Basicu", "Obrazovka",
          {"&Program", "&Spustit", "Kon&ec", "Na&stavení", "&Braillská klávesnice", "&Zvuky...", "&Hlas...",
           "Používat hlas SA&PI5", "Prostř&edí...", "Ná&pověda", "O progr&amu"}},
-        {2000, "Orvela Basic Interpreter",
+        {2000, "Orvela Basic Interpreter", "Screen",
          {"&Program", "&Start", "&Exit", "&Settings", "&Braille keyboard", "&Sounds...", "&Voice...",
           "Use SA&PI5 voice", "&Environment...", "Hel&p", "&About"}},
-        {3000, "Prekladač Orvela Basicu",
+        {3000, "Prekladač Orvela Basicu", "Obrazovka",
          {"&Program", "&Spustiť", "Koni&ec", "Na&stavenia", "&Braillská klávesnica", "&Zvuky...", "&Hlas...",
           "Používať hlas SA&PI5", "Prostr&edie...", "&Pomoc", "O progr&ame"}},
     };
@@ -78,6 +80,7 @@ TEST_F(MainWindowTest, TitleAndMenuInEachLanguage) {
         writeFile("orvela.ini", "[environment]\nlanguage=" + std::to_string(c.language) + "\n");
         TForm1& form = start();
         EXPECT_EQ(form.windowTitle(), exe + " - " + QString::fromUtf8(c.title));
+        EXPECT_EQ(form.printmemo->accessibleName(), QString::fromUtf8(c.screen));
         const QStringList shown = {form.Programmenu->title(),     form.Startsubmenu->text(),
                                    form.exitsubmenu->text(),      form.settingsmenu->title(),
                                    form.braillekeyboarditem->text(), form.soundssubmenu->text(),
@@ -114,6 +117,16 @@ TEST_F(MainWindowTest, MenuItemsShortcutsAndCheckItems) {
         menus[form.*i.menu].push_back(action);
         EXPECT_EQ(action->shortcut().toString().toStdString(), i.shortcut) << action->text().toStdString();
         EXPECT_EQ(action->isCheckable(), i.checkItem) << action->text().toStdString();
+        // A screen reader hears a check item as one, checked or not.
+        if (i.checkItem) {
+            QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(action);
+            ASSERT_TRUE(seen);
+            EXPECT_EQ(seen->role(), QAccessible::CheckBox);
+            EXPECT_TRUE(seen->state().checkable);
+            EXPECT_EQ(seen->state().checked, action->isChecked());
+            EXPECT_EQ(seen->text(QAccessible::Name), action->text().remove('&'));
+            EXPECT_EQ(seen->parent()->object(), static_cast<QObject*>(form.*i.menu));
+        }
     }
     for (const auto& [menu, actions] : menus) EXPECT_EQ(menu->actions(), actions) << menu->title().toStdString();
 }

@@ -162,6 +162,36 @@ TEST_F(EnvironmentDialogTest, ReopeningAfterCancelShowsTheCurrentLanguage) {
     EXPECT_EQ(title, "environment settings");
 }
 
+// The language buttons are one tab stop: Tab goes on to OK and Cancel and comes back to
+// the selected language, whichever it is; the arrows still move between the languages.
+TEST_F(EnvironmentDialogTest, TabLeavesTheLanguagesForOkAndCancel) {
+    for (const char* language : {"1000", "2000", "3000"}) {
+        SCOPED_TRACE(language);
+        startWithLanguage(language);
+        TRadioGroup& group = *Form3->languagergroup;
+        const int selected = std::stoi(language) / 1000 - 1;  // the dialog opens on the current language
+        std::vector<QWidget*> visited;
+        const auto focused = [&] { visited.push_back(QApplication::focusWidget()); };
+        WhenShown walk(Form3, [&] {
+            focused();
+            for (const int key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab,
+                                  selected == 0 ? Qt::Key_Down : Qt::Key_Up, Qt::Key_Tab}) {
+                press(key);
+                focused();
+            }
+            press(Qt::Key_Escape);
+        });
+        environmentsubmenuClick();
+        ASSERT_TRUE(walk.ran());
+        QWidget* const own = group.button(selected);
+        QWidget* const other = group.button(selected == 0 ? 1 : selected - 1);
+        const std::vector<QWidget*> expected = {own,  Form3->okbitbtn, Form3->cancelbitbtn, own, Form3->cancelbitbtn,
+                                                own,  other,           Form3->okbitbtn};
+        EXPECT_EQ(visited, expected);
+        stop();
+    }
+}
+
 TEST_F(EnvironmentDialogTest, MenuItemOpensTheDialog) {
     startWithLanguage("2000");
     WhenShown ok(Form3, [] { press(Qt::Key_Escape); });

@@ -9,6 +9,7 @@
 #include "keyboard/echokeys.h"
 #include "app/unit1.h"
 #include "platform/codec.h"
+#include "platform/testing/fixedscreenreader.h"
 #include "platform/testing/recordingsound.h"
 #include "platform/testing/virtualtime.h"
 #include "runtime/input.h"
@@ -98,6 +99,51 @@ TEST_F(ReviewTest, OpeningSignalsAndClosingSaysEndOfScreen) {
     EXPECT_EQ(Form6->virtualscrmemo->toPlainText().count('\n'), 24);
     EXPECT_EQ(Form6->windowTitle(), "Obrazovka");
     EXPECT_EQ(Form6->closebitbtn->text(), "Za&vřít");
+}
+
+// Beside a screen reader, which reads the window and the caret's line, word or character
+// itself, the review says only the line and column on F2; its sounds stay.
+TEST_F(ReviewTest, BesideAScreenReaderOnlyF2SpeaksAndTheSoundsStay) {
+    show({"Ahoj", "druhy"});
+    testing::FixedScreenReader reader(true);
+    std::vector<std::string> onOpening;
+    WhenShown inside(Form6, [&] {
+        onOpening = speech->spoken();
+        speech->clear();
+        sounds.events.clear();
+        for (const int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_End, Qt::Key_F2}) press(key);
+        press(Qt::Key_Right, Qt::ControlModifier);
+        said = speech->spoken();
+        played = sounds.texts();
+        speech->clear();
+        sounds.events.clear();
+        press(Qt::Key_Escape);
+    });
+    showvirtualscreen();
+    ASSERT_TRUE(inside.ran());
+    EXPECT_TRUE(onOpening.empty());
+    EXPECT_EQ(said, std::vector<std::string>{localized(31) + " 2, " + localized(32) + " 81"});
+    EXPECT_EQ(clicks(), 1);  // the second Up at the top
+    EXPECT_TRUE(speech->spoken().empty());  // no "end of screen"
+    EXPECT_EQ(sounds.texts().size(), 4u);   // the closing notes
+}
+
+// A screen reader can name the text and reach the Close button; Tab still stays in the text.
+TEST_F(ReviewTest, TheTextHasANameAndTheCloseButtonCanTakeTheFocus) {
+    EXPECT_EQ(Form6->virtualscrmemo->accessibleName(), "Obrazovka");
+    EXPECT_NE(Form6->closebitbtn->focusPolicy(), Qt::NoFocus);
+    WhenShown inside(Form6, [&] {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Form6->virtualscrmemo);
+        Form6->closebitbtn->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), Form6->closebitbtn);
+        speech->clear();
+        press(Qt::Key_Escape);  // closes from the button too
+    });
+    showvirtualscreen();
+    ASSERT_TRUE(inside.ran());
+    EXPECT_FALSE(Form6->isVisible());
+    EXPECT_EQ(speech->spoken(), std::vector<std::string>{"konec obrazovky"});
 }
 
 TEST_F(ReviewTest, EveryWayOfClosingEndsTheScreen) {

@@ -136,12 +136,18 @@ TEST_F(Package, MenuEntryIsValidNamesTheProgramAsItsWindowDoesAndLeadsToTheLaunc
     const QString path = installed("share/applications/orvela.desktop");
     const Output validation = run("desktop-file-validate", {path});
     EXPECT_EQ(validation.exitCode, 0) << validation.text.toStdString();
-    // The one remark allowed: the entry is listed both under Education and under Utility's Accessibility.
-    for (const QString& line : validation.text.split('\n', Qt::SkipEmptyParts)) {
-        EXPECT_TRUE(line.contains("contains more than one main category")) << line.toStdString();
-    }
+    EXPECT_EQ(validation.text.trimmed(), "");
 
     auto entry = desktopEntry(path);
+    // One main category, so a menu lists the program once.
+    const QStringList mainCategories = {"AudioVideo", "Audio",  "Video",    "Development", "Education",
+                                        "Game",       "Graphics", "Network", "Office",      "Science",
+                                        "Settings",   "System", "Utility"};
+    const QStringList categories = entry["Categories"].split(';', Qt::SkipEmptyParts);
+    EXPECT_EQ(std::count_if(categories.begin(), categories.end(),
+                            [&](const QString& c) { return mainCategories.contains(c); }),
+              1)
+        << entry["Categories"].toStdString();
     // The name a user hears in the menu is the title the window has in that language.
     const std::pair<const char*, std::int32_t> names[] = {{"Name", 2000}, {"Name[cs]", 1000}, {"Name[sk]", 3000}};
     for (const auto& [key, base] : names) {
@@ -167,6 +173,57 @@ TEST_F(Package, MenuEntryIsValidNamesTheProgramAsItsWindowDoesAndLeadsToTheLaunc
     EXPECT_TRUE(launcher.isFile() && launcher.isExecutable()) << entry["Exec"].toStdString();
     EXPECT_TRUE(QFileInfo::exists(installed("share/icons/hicolor/scalable/apps/" + entry["Icon"] + ".svg")))
         << entry["Icon"].toStdString();
+}
+
+// What a software centre reads: the AppStream metadata, valid, for this menu entry, with
+// the name the entry has in each language.
+TEST_F(Package, SoftwareCentresListItFromValidMetadata) {
+    const QStringList metainfo = QDir(installed("share/metainfo")).entryList({"*.metainfo.xml"}, QDir::Files);
+    ASSERT_EQ(metainfo.size(), 1) << metainfo.join(' ').toStdString();
+    const QString path = installed("share/metainfo/" + metainfo.first());
+    const Output validation = run("appstreamcli", {"validate", "--no-net", "--pedantic", path});
+    EXPECT_EQ(validation.exitCode, 0) << validation.text.toStdString();
+    // The whole tree: the metadata together with the menu entry and the icon it names.
+    const Output tree = run("appstreamcli", {"validate-tree", "--no-net", this->tree.path()});
+    EXPECT_EQ(tree.exitCode, 0) << tree.text.toStdString();
+
+    const QString xml = QString::fromUtf8(readFile(path));
+    EXPECT_TRUE(xml.contains("<launchable type=\"desktop-id\">orvela.desktop</launchable>"));
+    auto entry = desktopEntry(installed("share/applications/orvela.desktop"));
+    const std::pair<const char*, const char*> names[] = {{"Name", ""}, {"Name[cs]", " xml:lang=\"cs\""},
+                                                         {"Name[sk]", " xml:lang=\"sk\""}};
+    for (const auto& [key, lang] : names) {
+        EXPECT_TRUE(xml.contains(QString("<name%1>%2</name>").arg(lang, entry[key]))) << key;
+    }
+    EXPECT_TRUE(xml.contains("<release version=\"" + run("dpkg-deb", {"-f", deb, "Version"}).text.trimmed() + "\""));
+}
+
+// lintian, Debian's package checker, finds neither errors nor warnings: the copyright file,
+// the changelog, the manual page, the maintainer's address and the hardening flags.
+TEST_F(Package, LintianFindsNoErrorsOrWarnings) {
+    const Output lintian = run("lintian", {"--fail-on", "error,warning", "--display-level", ">=info", deb});
+    EXPECT_EQ(lintian.exitCode, 0) << lintian.text.toStdString();
+    // Remarks only, and none about the distribution's hardening flags but immediate binding
+    // (left out: it slows the start). A sanitizer build has no fortified functions.
+    QStringList unhardened = {"hardening-no-relro", "hardening-no-pie", "hardening-no-fortify-functions"};
+#if defined(__SANITIZE_ADDRESS__)
+    unhardened.removeLast();
+#endif
+    for (const QString& line : lintian.text.split('\n', Qt::SkipEmptyParts)) {
+        if (line.contains("root privileges")) continue;  // its remark when run as root
+        EXPECT_TRUE(line.startsWith("I: ")) << line.toStdString();
+        for (const QString& tag : unhardened) EXPECT_FALSE(line.contains(tag)) << line.toStdString();
+    }
+
+    // The changelog's latest entry is this version; the manual page is there to read.
+    const QString version = run("dpkg-deb", {"-f", deb, "Version"}).text.trimmed();
+    const Output changelog =
+        run("sh", {"-c", "gzip -dc \"$0\" | head -n 1", installed("share/doc/orvela/changelog.gz")});
+    EXPECT_TRUE(changelog.text.startsWith("orvela (" + version + ") ")) << changelog.text.toStdString();
+    const Output page = run("sh", {"-c", "gzip -dc \"$0\" | man --warnings -l - 2>&1 >/dev/null",
+                                   installed("share/man/man1/orvela.1.gz")});
+    EXPECT_EQ(page.exitCode, 0);
+    EXPECT_EQ(page.text.trimmed(), "") << page.text.toStdString();
 }
 
 // The launcher of the unpacked package, started with a home of its own.

@@ -17,6 +17,7 @@
 #include "platform/codec.h"
 #include "platform/eventpump.h"
 #include "platform/process.h"
+#include "platform/testing/fixedscreenreader.h"
 #include "platform/testing/virtualtime.h"
 #include "settings/resourcelocalizer.h"
 #include "speech/speechoutput.h"
@@ -173,9 +174,11 @@ TEST_F(VoiceDialogTest, ShowingAnnouncesTitleAndListOnceThenEachControlAndBarVal
         heard = spoken();
         speechEngine.clearCalls();
         press(Qt::Key_Tab);  // to the pitch bar
+        QApplication::processEvents();  // the announcement follows the focus change
         const Strings afterTab = spoken();
         EXPECT_EQ(afterTab.back(), "&Pitch " + std::to_string(Form4->pitchtb->value()));
         press(Qt::Key_Tab);  // to the speed bar
+        QApplication::processEvents();
         speechEngine.clearCalls();
         const int before = Form4->speedtb->value();
         press(Qt::Key_Right);
@@ -269,6 +272,68 @@ TEST_F(VoiceDialogTest, VoiceCommandCancelKeepsTheOldVoiceAndSaysTheTitle) {
     ASSERT_TRUE(shown.ran());
     EXPECT_EQ(settingsfile().readString("Voice", "person", ""), "Czech");
     EXPECT_EQ(spoken().back(), codec::fromQString(Form1->windowTitle()));
+}
+
+// A screen reader hears of each focus change when the focus change is complete (Qt then
+// tells the accessibility layer, as it tells focusChanged listeners): that is before the
+// control's announcement is spoken, which no longer waits inside the focus change; and
+// the announcement still comes.
+TEST_F(VoiceDialogTest, EachFocusChangeCompletesBeforeItsAnnouncement) {
+    start();
+    openVoice();
+    std::vector<std::pair<QWidget*, std::size_t>> focused;  // the control, texts spoken by then
+    std::size_t before = 0;
+    WhenAnnounced shown([&] {
+        before = spoken().size();
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QApplication::focusChanged,
+                             [&](QWidget*, QWidget* now) { focused.emplace_back(now, spoken().size()); });
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QApplication::processEvents();
+        QObject::disconnect(watch);
+        press(Qt::Key_Escape);
+    });
+    Form4->voicelist->setFocus();
+    Form4->exec();
+    ASSERT_TRUE(shown.ran());
+    using Focus = std::pair<QWidget*, std::size_t>;
+    EXPECT_EQ(focused, (std::vector<Focus>{{Form4->pitchtb, before}, {Form4->speedtb, before}}));
+    const Strings after(spoken().begin() + static_cast<std::ptrdiff_t>(before), spoken().end());
+    EXPECT_EQ(after, (Strings{"&Pitch " + std::to_string(Form4->pitchtb->value()),
+                              "&Speed " + std::to_string(Form4->speedtb->value())}));
+}
+
+// Each control is named after its label, without the accelerator sign.
+TEST_F(VoiceDialogTest, TheControlsHaveTheirLabelsAsNames) {
+    start();
+    EXPECT_EQ(Form4->voicelist->accessibleName(), "Voices");
+    EXPECT_EQ(Form4->pitchtb->accessibleName(), "Pitch");
+    EXPECT_EQ(Form4->speedtb->accessibleName(), "Speed");
+    EXPECT_EQ(Form4->volumetb->accessibleName(), "Volume");
+}
+
+// Beside a screen reader, which reads the dialog, the focus, the voices and the values
+// itself, the dialog and the Voice command say nothing; a bar still reaches the voice.
+TEST_F(VoiceDialogTest, BesideAScreenReaderTheDialogSaysNothingButTheBarsStillWork) {
+    start();
+    testing::FixedScreenReader reader(true);
+    for (const int close : {Qt::Key_Return, Qt::Key_Escape}) {
+        WhenAnnounced shown([&] {
+            press(Qt::Key_Down);  // Slovak
+            press(Qt::Key_Tab);   // the pitch bar
+            press(Qt::Key_Right);
+            QApplication::processEvents();
+            press(close);
+        });
+        speechEngine.clearCalls();
+        speechEngine.state().texts.clear();
+        VoicesubmenuClick();
+        ASSERT_TRUE(shown.ran());
+        EXPECT_TRUE(spoken().empty()) << spoken().front();
+        EXPECT_THAT(speechEngine.calls(), Contains("Inject \\Pit=" + std::to_string(Form4->pitchtb->value()) + "\\"));
+    }
+    EXPECT_EQ(settingsfile().readString("Voice", "person", ""), "Slovak");  // OK still saved it
 }
 
 TEST_F(VoiceDialogTest, VoiceCommandRefusesWhileTheVoiceIsNotAllowed) {

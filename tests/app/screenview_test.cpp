@@ -1,0 +1,117 @@
+// The text screen as the desktop's accessibility layer sees it through printmemo: the
+// lines without their padding, the caret at the print position, and each print reported
+// as the change of the lines it changed. Qt's text control reports to the accessibility
+// layer each change of its document, as the document announces it (contentsChange).
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "app/screenview.h"
+#include "runtime/screen.h"
+
+namespace orvela {
+namespace {
+
+// One text change as reported: where, how many characters went, what came in.
+struct Change {
+    int at;
+    int removed;
+    QString inserted;
+    bool operator==(const Change&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Change& c) {
+    return out << "{" << c.at << ", -" << c.removed << ", +\"" << c.inserted.toStdString() << "\"}";
+}
+
+class ScreenViewTest : public ::testing::Test {
+protected:
+    ScreenViewTest() {
+        screen().onChanged = [this] { mirrorscreen(memo, screen(), scrcursor); };
+        resetscreen();
+        QObject::connect(memo.document(), &QTextDocument::contentsChange, [this](int at, int removed, int added) {
+            changes.push_back({at, removed, seen().mid(at, added)});
+        });
+        changes.clear();
+    }
+    ~ScreenViewTest() override {
+        screen().onChanged = nullptr;
+        resetscreen();
+    }
+    void print(const std::string& text, std::uint8_t ending) {
+        printend = ending;
+        printtext(text);
+    }
+    // What a screen reader reads: the accessible text and its caret.
+    QString seen() const { return text()->text(0, text()->characterCount()); }
+    int caret() const { return text()->cursorPosition(); }
+    QAccessibleTextInterface* text() const { return QAccessible::queryAccessibleInterface(&memo)->textInterface(); }
+    // Offset of the start of a view line.
+    int lineStart(int row) const {
+        const QStringList lines = seen().split('\n');
+        int at = 0;
+        for (int k = 0; k < row; ++k) at += static_cast<int>(lines[k].size()) + 1;
+        return at;
+    }
+
+    mutable QPlainTextEdit memo;
+    std::vector<Change> changes;
+};
+
+TEST_F(ScreenViewTest, ShowsTheLinesWithoutPaddingAndTheCaretAtThePrintPosition) {
+    print("Hello", 0);
+    print("Guess", 1);
+    EXPECT_EQ(screen().lines()[0], "Hello" + std::string(75, ' '));  // the screen keeps its padding
+    EXPECT_EQ(seen(), "Hello\nGuess" + QString(22, '\n'));
+    EXPECT_EQ(caret(), 11);
+    EXPECT_EQ(memo.textCursor().position(), 11);
+    // Past a line's last character the caret stands at its end: printend 2 moves on to column 16.
+    print(" a number", 2);
+    EXPECT_EQ(scrcursor.getcol(), 16);
+    EXPECT_EQ(caret(), lineStart(1) + 14);
+    print("", 0);
+    EXPECT_EQ(caret(), lineStart(2));
+}
+
+// Every kind of print: the changes reported are the lines it changed, never the whole text.
+TEST_F(ScreenViewTest, EachPrintReportsOnlyTheLinesItChanged) {
+    print("0123456789", 0);
+    print("second line", 0);
+    changes.clear();
+
+    scrcursor.setrow(0);
+    scrcursor.setcol(5);
+    print("AB", 1);
+    EXPECT_EQ(changes, (std::vector<Change>{{0, 10, "01234AB789"}}));
+
+    changes.clear();
+    scrcursor.setrow(3);
+    scrcursor.setcol(0);
+    print(std::string(200, 'x'), 1);  // fills lines 3 and 4, its last 40 characters on line 5
+    const int at = lineStart(3);
+    EXPECT_EQ(changes, (std::vector<Change>{{at, 0, QString(80, 'x')},
+                                            {at + 81, 0, QString(80, 'x')},
+                                            {at + 162, 0, QString(40, 'x')}}));
+    EXPECT_EQ(caret(), at + 162 + 40);
+}
+
+TEST_F(ScreenViewTest, AScrollTakesTheTopLineAwayAndChangesTheFoot) {
+    for (int row = 0; row < kScreenRows; ++row) print("line " + std::to_string(row), 0);
+    // The 24th new line scrolled once already: line 0 went, the foot is empty.
+    ASSERT_EQ(seen().split('\n').first(), "line 1");
+    changes.clear();
+    print("last", 0);
+    const int foot = lineStart(22);
+    EXPECT_EQ(changes, (std::vector<Change>{{0, 7, {}}, {foot, 0, "\n"}, {foot, 0, "last"}}))
+        << seen().toStdString();
+    EXPECT_EQ(seen().split('\n').first(), "line 2");
+    EXPECT_EQ(seen().split('\n')[22], "last");
+    EXPECT_EQ(caret(), static_cast<int>(seen().size()));
+}
+
+}  // namespace
+}  // namespace orvela
