@@ -10,6 +10,10 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 
+namespace orvela::speech {
+enum class VoiceSetting;
+}
+
 namespace orvela {
 
 class TForm4 : public QDialog {
@@ -64,7 +68,7 @@ protected:
 private:
     bool announced_ = false;  // since it was last shown
     void barEnter(QSlider* bar, QLabel* label);
-    void barChange(QSlider* bar, const char* tag, int factor);
+    void barChange(QSlider* bar, speech::VoiceSetting setting);
     void runChange(QSlider* bar);
 };
 
