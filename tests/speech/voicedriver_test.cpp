@@ -19,7 +19,6 @@ using speech::SettingRange;
 using speech::VoiceSetting;
 using testing::RecordingTtsEngine;
 using testing::SpeechRecorder;
-using Strings = std::vector<std::string>;
 
 struct Shown {
     VoiceSetting setting;
