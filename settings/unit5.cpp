@@ -97,10 +97,12 @@ void TForm5::sndvoltrackbarChange() {
 
 namespace {
 
-// OK: a voice newly allowed is listed and opened, unless there is no engine to speak.
+// OK: a voice newly allowed is listed and opened, unless there is no engine that can
+// speak (as at the first start: an engine that lists voices but cannot load one counts
+// as none, rather than failing the open and losing the other settings).
 void allowvoice(TForm5& form) {
     if (form.voicecheckbox->isChecked() && !voiceallowed) {
-        if (!speech::sapi4available()) {
+        if (!speech::sapi4canspeak()) {
             form.voicecheckbox->setChecked(false);
             messageBoxes().message(localized(40));
         } else {

@@ -6,7 +6,7 @@ namespace orvela::speech {
 
 // The desktop speech service (voice5).
 SpeechDriver& servicedriver();
-// The directly driven engine's open voice (ttscentral).
+// The directly driven engine: its voices (ttsenum) and its open voice (ttscentral).
 SpeechDriver& directdriver();
 // No voice may speak.
 SpeechDriver& silentdriver();

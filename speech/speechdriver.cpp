@@ -27,4 +27,6 @@ SpeechDriver& speechdriver() {
     return silentdriver();
 }
 
+SpeechDriver& voicedriver() { return ttsenum ? directdriver() : silentdriver(); }
+
 }  // namespace orvela::speech

@@ -37,57 +37,30 @@ TSpVoice voice5(voice5StartStream, voice5EndStream);
 
 namespace {
 
-// The limits and current value an attribute answered, or nothing when unsupported.
-struct Limits {
-    std::int64_t lo = 0;
-    std::int64_t hi = 0;
-    std::int64_t current = 0;
-};
-
-// Reads an attribute's limits by setting its extremes and reading them back. Only
-// E_NOTIMPL of the first read or of the probing write counts; other failures are ignored.
-template <typename T, typename Get, typename Set>
-std::optional<Limits> probe(Get get, Set set, T minimum, T maximum) {
-    T current{};
-    if (get(current) == E_NOTIMPL) return std::nullopt;
-    if (set(current) == E_NOTIMPL) return std::nullopt;
-    T lo{}, hi{};
-    set(minimum);
-    get(lo);
-    set(maximum);
-    get(hi);
-    set(current);
-    return Limits{lo, hi, current};
-}
-
 int toBar(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
 
+// The bar that shows each setting; the volume bar has no tick spacing.
+struct SettingBar {
+    VoiceSetting setting;
+    QSlider* TForm4::*bar;
+    bool withTicks;
+};
+constexpr SettingBar kSettingBars[] = {
+    {VoiceSetting::rate, &TForm4::speedtb, true},
+    {VoiceSetting::pitch, &TForm4::pitchtb, true},
+    {VoiceSetting::volume, &TForm4::volumetb, false},
+};
+
 // Range first, then position: each change of position runs the bar's change handler.
-void showLimits(TForm4& form, QSlider* bar, const Limits& limits, bool withTicks) {
-    form.setbarrange(bar, toBar(limits.lo), toBar(limits.hi));
-    form.setbarposition(bar, toBar(limits.current));
-    if (withTicks) bar->setTickInterval(tickspacing(limits.lo, limits.hi));
-}
-
-// The volume bar shows the left channel's level divided by 256.
-std::int64_t leftLevel(std::int64_t volume) { return (volume >> 8) & 0xFF; }
-
-void readLimits(TForm4* form) {
-    tts::Attributes& attributes = *ttsattributes;
-    const auto speed = probe<std::uint32_t>([&](std::uint32_t& v) { return attributes.SpeedGet(v); },
-                                            [&](std::uint32_t v) { return attributes.SpeedSet(v); },
-                                            tts::TTSATTR_MINSPEED, tts::TTSATTR_MAXSPEED);
-    if (speed && form) showLimits(*form, form->speedtb, *speed, true);
-    const auto pitch = probe<std::uint16_t>([&](std::uint16_t& v) { return attributes.PitchGet(v); },
-                                            [&](std::uint16_t v) { return attributes.PitchSet(v); },
-                                            tts::TTSATTR_MINPITCH, tts::TTSATTR_MAXPITCH);
-    if (pitch && form) showLimits(*form, form->pitchtb, *pitch, true);
-    const auto volume = probe<std::uint32_t>([&](std::uint32_t& v) { return attributes.VolumeGet(v); },
-                                             [&](std::uint32_t v) { return attributes.VolumeSet(v); },
-                                             tts::TTSATTR_MINVOLUME, tts::TTSATTR_MAXVOLUME);
-    if (volume && form)
-        showLimits(*form, form->volumetb,
-                   Limits{leftLevel(volume->lo), leftLevel(volume->hi), leftLevel(volume->current)}, false);
+void showsetting(VoiceSetting setting, const SettingRange& range) {
+    if (!Form4) return;
+    for (const SettingBar& shown : kSettingBars) {
+        if (shown.setting != setting) continue;
+        QSlider* bar = Form4->*shown.bar;
+        Form4->setbarrange(bar, toBar(range.lo), toBar(range.hi));
+        Form4->setbarposition(bar, toBar(range.current));
+        if (shown.withTicks) bar->setTickInterval(tickspacing(range.lo, range.hi));
+    }
 }
 
 }  // namespace
@@ -118,15 +91,7 @@ void listvoices() {
     if (!Form4) return;
     QListWidget* list = Form4->voicelist;
     list->clear();
-    if (!ttsenum) return;
-    checkResult(ttsenum->Reset());
-    for (;;) {
-        tts::ModeInfo mode;
-        std::uint32_t fetched = 0;
-        checkResult(ttsenum->Next(mode, fetched));
-        if (fetched == 0) break;
-        list->addItem(codec::toQString(mode.szModeName));
-    }
+    for (const std::string& name : voicedriver().voices()) list->addItem(codec::toQString(name));
     if (list->count() == 0) return;
     int chosen = 0;
     for (int i = 0; i < list->count(); ++i) {
@@ -142,37 +107,15 @@ void listvoices() {
     Form4->voicelistClick();
 }
 
-void capturevoicemodeat(int index) {
-    checkResult(ttsenum->Reset());
-    tts::ModeInfo record;
-    for (int i = 0; i <= index; ++i) {
-        std::uint32_t fetched = 0;
-        checkResult(ttsenum->Next(record, fetched));
-    }
-    voicemode = record;
-}
+void capturevoicemodeat(int index) { voicedriver().selectvoice(index); }
 
 void capturevoicemode() {
-    if (!ttsenum || !Form4 || Form4->voicelist->currentRow() < 0) return;
+    if (!sapi4available() || !Form4 || Form4->voicelist->currentRow() < 0) return;
     capturevoicemodeat(Form4->voicelist->currentRow());
 }
 
 void openvoice() {
-    if (voiceready && ttscentral && notifysink) checkResult(ttscentral->UnRegister(sinkkey));
-    ttscentral.reset();
-    ttsattributes.reset();
-    // Without an engine or a chosen mode there is nothing to open.
-    if (!ttsenum || !voicemode) return;
-    std::shared_ptr<tts::Central> central;
-    checkResult(ttsenum->Select(voicemode->gModeID, central, audiodest));
-    ttscentral = std::move(central);
-    voiceready = true;
-    std::shared_ptr<tts::Attributes> attributes;
-    checkResult(ttscentral->QueryAttributes(attributes));
-    ttsattributes = std::move(attributes);
-    readLimits(Form4);
-    if (Form4) Form4->enablebars();
-    if (notifysink) checkResult(ttscentral->Register(notifysink, sinkkey));
+    if (voicedriver().openvoice(showsetting) && Form4) Form4->enablebars();
 }
 
 void speak(const std::string& text) { speechdriver().speak(text); }
@@ -189,14 +132,6 @@ void echochar(const std::string& text) {
     const auto name = keyname(static_cast<unsigned char>(text[0]));
     if (!name || name->empty()) return;
     speechdriver().sayname(*name);
-}
-
-void cutoff() {
-    if (ttscentral) checkResult(ttscentral->AudioReset());
-}
-
-void injecttag(const std::string& tag) {
-    if (ttscentral) checkResult(ttscentral->Inject(tag));
 }
 
 void createnotifysink() { notifysink = std::make_shared<TTTSNotifySink>(); }

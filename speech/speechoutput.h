@@ -1,8 +1,8 @@
 #pragma once
 // Everything the system says goes through these operations. They speak through one
 // driver (speechdriver.h): the directly driven engine with its notify sink, the desktop
-// speech service (voice5), or silence. The direct engine's voices are listed and opened
-// here for the voice dialog.
+// speech service (voice5), or silence. The voice dialog's list and bars are filled here
+// from the voice driver's voices and settings.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,21 +34,20 @@ void speak(const std::string& text);
 void speakandwait(const std::string& text);
 void stopspeech();
 void echochar(const std::string& text);
-// The voice dialog's cut and control tags: they reach the open voice, when one is open.
-void cutoff();
-void injecttag(const std::string& tag);
 
 void preparesapi4();
 bool sapi4available();
 // Available, and the engine's data let it really speak (its first voice can be loaded).
 bool sapi4canspeak();
-// Fills the voice dialog's list with the engine's modes and selects "Jakub" or the first.
+// Fills the voice dialog's list with the voice driver's voices and selects "Jakub" or
+// the first.
 void listvoices();
 // The voice list's selected mode becomes voicemode.
 void capturevoicemode();
 // Mode index of the enumeration becomes voicemode (the voice list's item index).
 void capturevoicemodeat(int index);
-// Opens voicemode, reads its limits into the voice dialog's bars, registers the sink.
+// Opens the selected voice and shows its settings' limits and values on the voice
+// dialog's bars, which then become usable.
 void openvoice();
 
 void createnotifysink();

@@ -16,6 +16,7 @@
 #include "platform/messagebox.h"
 #include "settings/resourcelocalizer.h"
 #include "speech/besidescreenreader.h"
+#include "speech/speechdriver.h"
 #include "speech/speechoutput.h"
 
 namespace orvela {
@@ -134,21 +135,21 @@ void TForm4::FormActivate() {
 void TForm4::FormClose() { voicedialogshown = false; }
 
 void TForm4::voicelistClick() {
-    if (!speech::ttsenum) return;
-    if (isActiveWindow()) speech::cutoff();
+    if (!speech::sapi4available()) return;
+    if (isActiveWindow()) speech::voicedriver().cutoff();
     speech::capturevoicemode();
     if (isActiveWindow()) announce(selectedvoice());
 }
 
 void TForm4::voicelistEnter() {
     if (!voicedialogshown) return;
-    if (isActiveWindow()) speech::cutoff();
+    if (isActiveWindow()) speech::voicedriver().cutoff();
     const std::string voice = selectedvoice();
     announce(voice.empty() ? caption(voicestatic) : caption(voicestatic) + " " + voice);
 }
 
 void TForm4::barEnter(QSlider* bar, QLabel* label) {
-    if (isActiveWindow()) speech::cutoff();
+    if (isActiveWindow()) speech::voicedriver().cutoff();
     announce(caption(label) + " " + std::to_string(bar->value()));
 }
 
@@ -157,24 +158,24 @@ void TForm4::speedtbEnter() { barEnter(speedtb, speedstatic); }
 void TForm4::volumetbEnter() { barEnter(volumetb, volumestatic); }
 
 void TForm4::vyberhlasbitbtnEnter() {
-    if (isActiveWindow()) speech::cutoff();
+    if (isActiveWindow()) speech::voicedriver().cutoff();
     announce(caption(vyberhlasbitbtn));
 }
 
 void TForm4::closebitbtnEnter() {
-    if (isActiveWindow()) speech::cutoff();
+    if (isActiveWindow()) speech::voicedriver().cutoff();
     announce(caption(closebitbtn));
 }
 
-void TForm4::barChange(QSlider* bar, const char* tag, int factor) {
-    speech::cutoff();
-    speech::injecttag(tag + std::to_string(bar->value() * factor) + "\\");
+void TForm4::barChange(QSlider* bar, speech::VoiceSetting setting) {
+    speech::voicedriver().cutoff();
+    speech::voicedriver().set(setting, bar->value());
     if (isActiveWindow()) announce(std::to_string(bar->value()));
 }
 
-void TForm4::pitchtbChange() { barChange(pitchtb, "\\Pit=", 1); }
-void TForm4::speedtbChange() { barChange(speedtb, "\\Spd=", 1); }
-void TForm4::volumetbChange() { barChange(volumetb, "\\Vol=", 256); }
+void TForm4::pitchtbChange() { barChange(pitchtb, speech::VoiceSetting::pitch); }
+void TForm4::speedtbChange() { barChange(speedtb, speech::VoiceSetting::rate); }
+void TForm4::volumetbChange() { barChange(volumetb, speech::VoiceSetting::volume); }
 
 void TForm4::enablebars() {
     for (QWidget* control : {static_cast<QWidget*>(speedtb), static_cast<QWidget*>(speedstatic),

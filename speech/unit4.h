@@ -10,6 +10,10 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 
+namespace orvela::speech {
+enum class VoiceSetting;
+}
+
 namespace orvela {
 
 class TForm4 : public QDialog {
@@ -66,7 +70,7 @@ private:
     // Runs the entered control's focus handler.
     void entered(QObject* watched);
     void barEnter(QSlider* bar, QLabel* label);
-    void barChange(QSlider* bar, const char* tag, int factor);
+    void barChange(QSlider* bar, speech::VoiceSetting setting);
     void runChange(QSlider* bar);
 };
 

@@ -196,6 +196,25 @@ TEST_F(SoundsDialogTest, AllowingTheVoiceWithoutVoicesShowsMessage40) {
     EXPECT_NE(ini().find("orvelasounds=1"), std::string::npos);
 }
 
+// An engine that lists its voices but cannot load one is no voice to allow either.
+TEST_F(SoundsDialogTest, AllowingTheVoiceOfAnEngineThatCannotSpeakShowsMessage40) {
+    testing::RecordingTtsEngine engine;
+    engine.failWith("CanSpeak", E_FAIL);
+    startWith("");
+    ASSERT_TRUE(speech::sapi4available());
+    WhenShown allow(Form5, [] {
+        press(Qt::Key_Space);
+        press(Qt::Key_Return);
+    });
+    soundssubmenuClick();
+    EXPECT_TRUE(boxes.errors.empty());
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "Nelze povolit hlas. Žádné hlasy nejsou k dispozici."_cp);
+    EXPECT_FALSE(voiceallowed);
+    EXPECT_FALSE(speech::voiceready);
+    EXPECT_NE(ini().find("orvelasounds=1"), std::string::npos);
+}
+
 TEST_F(SoundsDialogTest, AllowingTheVoiceOpensAndSavesTheListedVoice) {
     testing::RecordingTtsEngine engine;
     startWith("");
