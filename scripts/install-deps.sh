@@ -9,6 +9,7 @@ packages=(
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libgtest-dev libgmock-dev libbenchmark-dev
   liblouis-data
+  libbrlapi-dev brltty
   xvfb openbox xdotool x11-utils x11-xkb-utils sox
   dpkg-dev desktop-file-utils
 )

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "platform/testing/recordingbrailledisplay.h"
 #include "platform/testing/recordingmessageboxes.h"
 #include "platform/testing/recordingsound.h"
 #include "platform/testing/recordingspeechservice.h"
@@ -30,6 +31,8 @@ protected:
     // Both speech engines are doubles: no real voice, no speech daemon.
     RecordingTtsEngine speechEngine;
     RecordingSpeechService speechService;
+    // No Braille server answers unless a test says so.
+    RecordingBrailleDisplay brailleDisplay;
 
 private:
     std::filesystem::path previous_;
