@@ -44,18 +44,14 @@ BrailleOutput::BrailleOutput() : events_(std::make_shared<braille::DisplayEvents
         connect();
     };
     screen().onPrinted = [this] { followprint(); };
-    QObject::connect(qApp, &QApplication::focusChanged, [alive = std::weak_ptr(events_), this] {
-        if (alive.lock()) refresh();
-    });
+    QObject::connect(qApp, &QApplication::focusChanged, &context_, [this] { refresh(); });
     if (Form6)
-        QObject::connect(Form6->virtualscrmemo, &QPlainTextEdit::cursorPositionChanged,
-                         [alive = std::weak_ptr(events_), this] {
-                             if (!alive.lock() || view() != View::review) return;
-                             const QTextCursor caret = Form6->virtualscrmemo->textCursor();
-                             window_ = windowat(caret.blockNumber(), caret.positionInBlock(),
-                                                display_ ? display_->cells() : 0);
-                             show();
-                         });
+        QObject::connect(Form6->virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, &context_, [this] {
+            if (view() != View::review) return;
+            const QTextCursor caret = Form6->virtualscrmemo->textCursor();
+            window_ = windowat(caret.blockNumber(), caret.positionInBlock(), display_ ? display_->cells() : 0);
+            show();
+        });
     window_ = windowat(screen().lastrow(), 0, 1);
 }
 
@@ -74,6 +70,7 @@ void BrailleOutput::setenabled(bool enabled) {
     retry_->setEnabled(false);
     if (display_ && display_->claimed()) display_->release();
     display_.reset();
+    shown_ = View::none;
 }
 
 BrailleOutput::View BrailleOutput::view() const {
@@ -106,6 +103,7 @@ void BrailleOutput::connected(std::unique_ptr<braille::Display> display) {
 
 void BrailleOutput::lost() {
     display_.reset();
+    shown_ = View::none;
     retrylater();
 }
 
@@ -118,12 +116,20 @@ void BrailleOutput::refresh() {
     const View now = view();
     if (now == View::none) {
         if (display_->claimed()) display_->release();
+        shown_ = now;
         return;
     }
     if (!display_->claimed() && !display_->claim(xwindow())) return;
-    if (now == View::review) {
-        const QTextCursor caret = Form6->virtualscrmemo->textCursor();
-        window_ = windowat(caret.blockNumber(), caret.positionInBlock(), display_->cells());
+    if (now != shown_) {
+        // A window coming to the front shows its own place: the review its caret, the
+        // main window the line last printed on.
+        if (now == View::review) {
+            const QTextCursor caret = Form6->virtualscrmemo->textCursor();
+            window_ = windowat(caret.blockNumber(), caret.positionInBlock(), display_->cells());
+        } else {
+            window_ = windowat(screen().lastrow(), 0, 1);
+        }
+        shown_ = now;
     }
     show();
 }

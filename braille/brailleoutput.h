@@ -4,6 +4,7 @@
 // while the screen review is open, the review's line and caret. The display's keys pan
 // over the screen, move the review's caret, and type Braille chords for the program.
 // Without a Braille server it tries again every few seconds, silently.
+#include <QObject>
 #include <memory>
 #include <string>
 
@@ -40,9 +41,12 @@ private:
     void show();
 
     std::shared_ptr<braille::DisplayEvents> events_;
+    // Ends the signal connections to the windows with the output.
+    QObject context_;
     std::unique_ptr<braille::Display> display_;
     std::unique_ptr<Timer> retry_;
     BrailleWindow window_;
+    View shown_ = View::none;
     bool enabled_ = false;
     bool connecting_ = false;
 };

@@ -186,7 +186,7 @@ TEST_F(BrailleOutputTest, TheReviewShowsItsLineAndARoutingKeyMovesTheCaretAndSay
     EXPECT_EQ(brailleDisplay.lastWrite(), "1 " + padded("druhy"));
     speechService.clearCalls();
     press(Command::route, 3);
-    EXPECT_EQ(Form6->caret(), 82 + 2 + 2);  // third character of the second line
+    EXPECT_EQ(Form6->caret(), 82 + 2);  // the third character of the second line
     EXPECT_EQ(brailleDisplay.lastWrite(), "3 " + padded("druhy"));
     EXPECT_FALSE(speechService.texts().empty());
     // Typing on the display does not reach the program while the review is open.
