@@ -3,6 +3,7 @@
 #include <brlapi.h>
 
 #include <QSocketNotifier>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -125,6 +126,12 @@ private:
         if (length < sizeof(brlapi_param_displaySize_t)) return;
         brlapi_param_displaySize_t size;
         std::memcpy(&size, data, sizeof size);
+        // brltty 6.5 sends the later values in network byte order (the first one comes in
+        // the host's): no display has 65536 cells.
+        if (size.columns > 0xFFFF || size.rows > 0xFFFF) {
+            size.columns = ntohl(size.columns);
+            size.rows = ntohl(size.rows);
+        }
         const unsigned cells = size.rows == 0 ? 0 : size.columns;
         if (cells == self->cells_) return;
         self->cells_ = cells;
