@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -31,6 +32,19 @@ std::uint64_t xwindow() {
     return static_cast<std::uint64_t>(Form1->winId());
 }
 
+// Tells when one of Orvela's windows becomes active or stops being active.
+class ActivationWatch : public QObject {
+public:
+    explicit ActivationWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) changed_();
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 }  // namespace
 
 BrailleOutput::BrailleOutput() : events_(std::make_shared<braille::DisplayEvents>()), retry_(eventPump().createTimer()) {
@@ -44,7 +58,14 @@ BrailleOutput::BrailleOutput() : events_(std::make_shared<braille::DisplayEvents
         connect();
     };
     screen().onPrinted = [this] { followprint(); };
-    QObject::connect(qApp, &QApplication::focusChanged, &context_, [this] { refresh(); });
+    // Looked at from the next pass, when the toolkit has settled which window is active.
+    activation_ = std::make_unique<ActivationWatch>([alive = std::weak_ptr(events_), this] {
+        eventPump().post([alive, this] {
+            if (alive.lock()) refresh();
+        });
+    });
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form6)})
+        if (window) window->installEventFilter(activation_.get());
     if (Form6)
         QObject::connect(Form6->virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, &context_, [this] {
             if (view() != View::review) return;

@@ -43,6 +43,7 @@ private:
     std::shared_ptr<braille::DisplayEvents> events_;
     // Ends the signal connections to the windows with the output.
     QObject context_;
+    std::unique_ptr<QObject> activation_;
     std::unique_ptr<braille::Display> display_;
     std::unique_ptr<Timer> retry_;
     BrailleWindow window_;

@@ -104,7 +104,10 @@ class ShippedBrailleTable : public KeyboardTables, public ::testing::WithParamIn
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedBrailleTable,
                          ::testing::Values(std::array<const char*, 3>{"czech.obt", "cs-chardefs.cti", "cs-translation.cti"},
                                            std::array<const char*, 3>{"slovak.obt", "sk-g1.ctb", "sk-g1.ctb"}),
-                         [](const auto& info) { return std::string(info.param[0]).substr(0, 5); });
+                         [](const auto& info) {
+                             const std::string table = info.param[0];
+                             return table.substr(0, table.find('.'));
+                         });
 
 TEST_P(ShippedBrailleTable, AgreesWithTheBrailleReferenceOfItsLanguage) {
     const auto [table, chardefs, translation] = GetParam();
