@@ -33,7 +33,7 @@ void typedisplaychord(const std::string& chord) {
 
 void typedisplayenter() {
     keygoesdown();
-    inputline = "\r";
+    inputline.assign(1, '\r');
 }
 
 }  // namespace orvela

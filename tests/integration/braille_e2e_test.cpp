@@ -71,17 +71,19 @@ TEST_F(BrailleDisplayGame, TheGameIsReadPannedAndAnsweredOnTheDisplayAndSurvives
     ASSERT_GE(braille.waitForShown(rules), 0) << shown();
 
     // brltty dies and comes back: the program finds it again by itself.
+    const qsizetype before = braille.shown().size();
     braille.kill();
     ASSERT_TRUE(braille.start());
-    ASSERT_GE(braille.waitForShown(rules, 0, 20000), 0) << shown();
+    ASSERT_GE(at = braille.waitForShown(rules, before, 20000), 0) << shown();
 
     // The review shows its first line; a routing key moves the caret to the r of
-    // "hra logik." and says its name.
+    // "hra logik." and says its name. (The driver hands its number on as the offset from
+    // the first cell.)
     x.xdotool({"key", "Up"});
     ASSERT_TRUE(asked(u("Obrazovka")));
-    ASSERT_GE(at = braille.waitForShown("hra logik."), 0) << shown();
-    braille.send("Route 2");
-    ASSERT_TRUE(asked("er"));
+    ASSERT_GE(at = braille.waitForShown("hra logik.", at + 1), 0) << shown();
+    braille.send("Route 1");
+    ASSERT_TRUE(asked("er")) << shown();
 }
 
 TEST_F(BrailleDisplayGame, WithTheSettingOffNothingReachesTheDisplay) {
