@@ -32,7 +32,6 @@ std::string padded(const std::string& text, unsigned cells = 40) { return (text 
 class BrailleOutputTest : public testing::AppFixture {
 protected:
     BrailleOutputTest() {
-        brailleDisplay.setReachable(true);
         createwindows();
         QApplication::setActiveWindow(Form1);
         time.processPending();

@@ -17,7 +17,6 @@ AppFixture::AppFixture() : previous_(std::filesystem::current_path()) {
         const auto ext = entry.path().extension().string();
         if (name == "sounds.dat" || ext == ".obt" || ext == ".oky") std::filesystem::copy_file(entry.path(), name);
     }
-    brailleDisplay.setReachable(false);
     setsettingspath(settingsPath());
     setEndProcessHook([] { throw ProcessEnded{}; });
     writeFile("sounds.dat", serializeWaveCollection(defaultWaves()));

@@ -31,7 +31,8 @@ protected:
     // Both speech engines are doubles: no real voice, no speech daemon.
     RecordingTtsEngine speechEngine;
     RecordingSpeechService speechService;
-    // No Braille server answers unless a test says so.
+    // A Braille server that answers: connected, the output keeps no retry timer that would
+    // keep virtual waits busy.
     RecordingBrailleDisplay brailleDisplay;
 
 private:
