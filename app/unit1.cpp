@@ -17,12 +17,15 @@
 #include "platform/codec.h"
 #include "platform/messagebox.h"
 #include "platform/process.h"
+#include "braille/brailleoutput.h"
 #include "keyboard/braillekeyboard.h"
+#include "keyboard/brailletablechoice.h"
 #include "keyboard/keyboardfiles.h"
 #include "keyboard/keyhandlers.h"
 #include "platform/keys.h"
 #include "runtime/print.h"
 #include "runtime/screen.h"
+#include "settings/braillecaptions.h"
 #include "settings/resourcelocalizer.h"
 #include "settings/unit3.h"
 #include "settings/unit5.h"
@@ -117,6 +120,8 @@ void TForm1::buildMenu() {
     settingsmenu = menuBar()->addMenu(QString());
     braillekeyboarditem =
         command(settingsmenu, [] { braillekeyboarditemClick(); }, QKeySequence("Ctrl+B"), Kind::checkItem);
+    brailledisplayitem = command(settingsmenu, [] { brailledisplayitemClick(); }, {}, Kind::checkItem);
+    slovakbrailleitem = command(settingsmenu, [] { slovakbrailleitemClick(); }, {}, Kind::checkItem);
     soundssubmenu = command(settingsmenu, [] { soundssubmenuClick(); }, QKeySequence("Ctrl+D"));
     Voicesubmenu = command(settingsmenu, [] { VoicesubmenuClick(); }, QKeySequence("Ctrl+H"));
     usesapi5submenu =
@@ -135,6 +140,8 @@ void TForm1::captionMenu() {
     exitsubmenu->setText(caption(33));
     settingsmenu->setTitle(caption(4));
     braillekeyboarditem->setText(caption(46));
+    brailledisplayitem->setText(codec::toQString(braillecaption(BrailleCaption::display)));
+    slovakbrailleitem->setText(codec::toQString(braillecaption(BrailleCaption::slovaktable)));
     soundssubmenu->setText(caption(20, true));
     Voicesubmenu->setText(caption(38, true));
     usesapi5submenu->setText(caption(27));
@@ -161,6 +168,8 @@ void TForm1::FormCreate() {
 
     speech::preparesapi4();
     readsettings();
+    brailledisplayitem->setChecked(brailledisplaysetting());
+    slovakbrailleitem->setChecked(chosenbrailletable() == kSlovakBrailleTableFile);
     speech::usesapi5 = speech::voiceready = usesapi5submenu->isChecked();
     Voicesubmenu->setEnabled(voiceallowed);
     if (usesapi5submenu->isChecked()) Voicesubmenu->setEnabled(false);

@@ -32,6 +32,8 @@ public:
     QAction* exitsubmenu = nullptr;
     QMenu* settingsmenu = nullptr;
     QAction* braillekeyboarditem = nullptr;
+    QAction* brailledisplayitem = nullptr;
+    QAction* slovakbrailleitem = nullptr;
     QAction* soundssubmenu = nullptr;
     QAction* Voicesubmenu = nullptr;
     QAction* usesapi5submenu = nullptr;

@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "app/unit1.h"
+#include "braille/brailleoutput.h"
 #include "program/orvprog.h"
 #include "settings/unit3.h"
 #include "settings/unit5.h"
@@ -20,9 +21,13 @@ void createwindows() {
     new TForm5();
     new TForm6();
     new TAboutbox();
+    // The display follows the main window and the review, so it comes after them.
+    new BrailleOutput();
+    brailleoutput->setenabled(Form1->brailledisplayitem->isChecked());
 }
 
 void destroywindows() {
+    delete brailleoutput;
     delete Aboutbox;
     delete Form6;
     delete Form5;

@@ -27,11 +27,10 @@ void readchord() {
     for (const auto& dot : kDotKeys)
         if (keydown(dot.key)) brlchord += dot.dot;
     if (!brlchord.empty()) return;
-    // The space bar alone is the Braille space; a key that is no chord cancels a prefix.
-    if (keydown(vk::Space))
-        brlchord.assign(1, ' ');
-    else
-        brlprefix.clear();
+    // The space bar alone is the Braille space and ends a prefix as soon as it goes down;
+    // a key that is no chord cancels a prefix too.
+    if (keydown(vk::Space)) brlchord.assign(1, ' ');
+    brlprefix.clear();
 }
 
 std::string emitchord() {

@@ -1,6 +1,7 @@
 #include "keyboard/keyboardfiles.h"
 
 #include "keyboard/brailletable.h"
+#include "keyboard/brailletablechoice.h"
 #include "keyboard/echokeys.h"
 #include "settings/resourcelocalizer.h"
 
@@ -9,7 +10,7 @@ namespace orvela {
 std::string echokeysfile() { return localized(24) + ".oky"; }
 
 void loadkeyboardfiles() {
-    loadbrailletable(kBrailleTableFile);
+    loadbrailletable(chosenbrailletable());
     brlprefix.clear();
     loadechokeys(echokeysfile());
 }

@@ -22,7 +22,13 @@ std::string Screen::text() const {
 
 void Screen::clear() {
     for (auto& line : lines_) line.clear();
+    lastrow_ = 0;
+    changed();
+}
+
+void Screen::changed() {
     if (onChanged) onChanged();
+    if (onPrinted) onPrinted();
 }
 
 namespace {
@@ -36,13 +42,14 @@ void overwrite(std::string& line, std::size_t col, const std::string& piece) {
     line.replace(col, piece.size(), piece);
 }
 
-void newLine(std::array<std::string, kScreenRows>& lines, int& col, int& row) {
+// True when the screen scrolled.
+bool newLine(std::array<std::string, kScreenRows>& lines, int& col, int& row) {
     col = 0;
-    if (++row > kScreenRows - 1) {
-        std::rotate(lines.begin(), lines.begin() + 1, lines.end());
-        lines.back().clear();
-        row = kScreenRows - 1;
-    }
+    if (++row <= kScreenRows - 1) return false;
+    std::rotate(lines.begin(), lines.begin() + 1, lines.end());
+    lines.back().clear();
+    row = kScreenRows - 1;
+    return true;
 }
 
 }  // namespace
@@ -66,21 +73,25 @@ void printtext(const std::string& input) {
     col += static_cast<int>(text.size());
     scrcursor.setcol(static_cast<std::uint8_t>(col));
     scrcursor.setrow(static_cast<std::uint8_t>(row));
+    int textrow = row;
 
+    bool scrolled = false;
     if (printend == 0) {
-        newLine(lines, col, row);
+        scrolled = newLine(lines, col, row);
     } else if (printend == 2) {
         if (col >= 73) {
-            newLine(lines, col, row);
+            scrolled = newLine(lines, col, row);
         } else {
             // Every column past a zone start, one past included, moves to the next zone.
             const int r = col % 8;
             if (r != 0) col += 8 - r;
         }
     }
+    if (scrolled) --textrow;
     scrcursor.setcol(static_cast<std::uint8_t>(col));
     scrcursor.setrow(static_cast<std::uint8_t>(row));
-    if (screen().onChanged) screen().onChanged();
+    screen().lastrow_ = textrow;
+    screen().changed();
 }
 
 void resetrun() {

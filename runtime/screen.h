@@ -30,12 +30,19 @@ public:
     std::string text() const;
     // Empties every line (the main window's creation).
     void clear();
+    // The line the last text printed ended on, before its print ending moved the cursor
+    // (it follows the line up when that ending scrolled the screen).
+    int lastrow() const { return lastrow_; }
     // Called after every change, so a view can follow.
     std::function<void()> onChanged;
+    // Called after onChanged, for a second view (the Braille display).
+    std::function<void()> onPrinted;
 
 private:
     friend void printtext(const std::string& text);
+    void changed();
     std::array<std::string, kScreenRows> lines_;
+    int lastrow_ = 0;
 };
 
 Screen& screen();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/codec.h"
 #include "platform/keys.h"
@@ -132,6 +133,18 @@ std::string TForm6::line(int index) const {
     }
     if (start > text_.size()) return {};
     return text_.substr(start, text_.find("\r\n", start) - start);
+}
+
+void TForm6::routeto(int line, int column) {
+    const QTextBlock block = virtualscrmemo->document()->findBlockByNumber(line);
+    if (!block.isValid() || column < 0) return;
+    QTextCursor cursor = virtualscrmemo->textCursor();
+    cursor.setPosition(block.position() + std::min(column, block.length() - 1));
+    virtualscrmemo->setTextCursor(cursor);
+    if (!speech::voiceready) return;
+    speech::stopspeech();
+    const auto at = static_cast<std::size_t>(caret());
+    speech::echochar(std::string(1, at < text_.size() ? text_[at] : '\0'));
 }
 
 void TForm6::virtualscrmemoKeyDown(std::uint16_t key, unsigned /*shift*/) {

@@ -34,6 +34,9 @@ public:
     // Lines of the text, not counting an empty last line.
     int linecount() const;
     std::string line(int index) const;
+    // Moves the caret to a column of a line (to the line's end at most) and says the
+    // character reached, as the arrow keys do (a Braille display's routing key).
+    void routeto(int line, int column);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

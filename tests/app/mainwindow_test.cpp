@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, TitleAndMenuInEachLanguage) {
     }
 }
 
-// Each item in its menu, in order, with its shortcut; only the two check items take a mark.
+// Each item in its menu, in order, with its shortcut; only the check items take a mark.
 TEST_F(MainWindowTest, MenuItemsShortcutsAndCheckItems) {
     TForm1& form = start();
     struct Item {
@@ -105,6 +105,8 @@ TEST_F(MainWindowTest, MenuItemsShortcutsAndCheckItems) {
         {&TForm1::Startsubmenu, &TForm1::Programmenu, "Ctrl+S", false},
         {&TForm1::exitsubmenu, &TForm1::Programmenu, "", false},
         {&TForm1::braillekeyboarditem, &TForm1::settingsmenu, "Ctrl+B", true},
+        {&TForm1::brailledisplayitem, &TForm1::settingsmenu, "", true},
+        {&TForm1::slovakbrailleitem, &TForm1::settingsmenu, "", true},
         {&TForm1::soundssubmenu, &TForm1::settingsmenu, "Ctrl+D", false},
         {&TForm1::Voicesubmenu, &TForm1::settingsmenu, "Ctrl+H", false},
         {&TForm1::usesapi5submenu, &TForm1::settingsmenu, "Ctrl+P", true},

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -22,7 +23,7 @@ namespace {
 
 using testing::KeyboardTables;
 
-const char* const kShippedFiles[] = {"czech.obt", "czech.oky", "english.oky", "slovak.oky"};
+const char* const kShippedFiles[] = {"czech.obt", "slovak.obt", "czech.oky", "english.oky", "slovak.oky"};
 const char* const kKeyNameFiles[] = {"czech.oky", "english.oky", "slovak.oky"};
 
 std::string readbytes(const std::string& path) {
@@ -58,7 +59,7 @@ TEST(ShippedFiles, AreWindows1250TextWithCrLfLineEnds) {
     }
 }
 
-// liblouis's Czech table, single cells only: character -> dots.
+// A liblouis table, single cells only: character -> dots.
 struct Reference {
     std::map<char32_t, std::string> cells;
     std::map<char32_t, char32_t> lowerofupper;
@@ -68,10 +69,11 @@ struct Reference {
     std::set<char32_t> lowercase;
 };
 
-Reference liblouis() {
+// The letters and signs come from `chardefs`, the capital and number signs from `translation`.
+Reference liblouis(const std::string& chardefsfile, const std::string& translationfile) {
     const std::string dir = "/usr/share/liblouis/tables/";
     Reference ref;
-    std::istringstream chardefs(readbytes(dir + "cs-chardefs.cti"));
+    std::istringstream chardefs(readbytes(dir + chardefsfile));
     const std::regex cell(R"(^(lowercase|punctuation|sign|math)\s+\\x([0-9A-Fa-f]{4})\s+([1-6]+)\s)");
     const std::regex upper(R"(^base uppercase\s+\\x([0-9A-Fa-f]{4})\s+\\x([0-9A-Fa-f]{4}))");
     std::string line;
@@ -86,7 +88,7 @@ Reference liblouis() {
                 static_cast<char32_t>(std::stoul(m[2], nullptr, 16));
         }
     }
-    std::istringstream translation(readbytes(dir + "cs-translation.cti") + readbytes(dir + "litdigits6Dots.uti"));
+    std::istringstream translation(readbytes(dir + translationfile) + readbytes(dir + "litdigits6Dots.uti"));
     const std::regex indicator(R"(^(numsign|capsletter)\s+([1-6]+)\s*$)");
     const std::regex litdigit(R"(^litdigit\s+([0-9])\s+([1-6]+))");
     while (std::getline(translation, line)) {
@@ -96,13 +98,25 @@ Reference liblouis() {
     return ref;
 }
 
-TEST_F(KeyboardTables, BrailleTableAgreesWithTheCzechBrailleReference) {
-    const Reference ref = liblouis();
+class ShippedBrailleTable : public KeyboardTables, public ::testing::WithParamInterface<std::array<const char*, 3>> {};
+
+// Each shipped table against liblouis's table of its language.
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedBrailleTable,
+                         ::testing::Values(std::array<const char*, 3>{"czech.obt", "cs-chardefs.cti", "cs-translation.cti"},
+                                           std::array<const char*, 3>{"slovak.obt", "sk-g1.ctb", "sk-g1.ctb"}),
+                         [](const auto& info) {
+                             const std::string table = info.param[0];
+                             return table.substr(0, table.find('.'));
+                         });
+
+TEST_P(ShippedBrailleTable, AgreesWithTheBrailleReferenceOfItsLanguage) {
+    const auto [table, chardefs, translation] = GetParam();
+    const Reference ref = liblouis(chardefs, translation);
     ASSERT_FALSE(ref.cells.empty()) << "liblouis-data is not installed";
     ASSERT_FALSE(ref.capitalsign.empty());
     ASSERT_EQ(ref.digits.size(), 10u);
 
-    loadbrailletable(runfile("czech.obt"));
+    loadbrailletable(runfile(table));
     std::map<std::string, std::string> prefixdots;
     for (std::size_t i = 0; i < brlprefixcount; ++i) prefixdots[brlprefixes[i].name] = brlprefixes[i].dots;
     EXPECT_EQ(prefixdots["#cap"], ref.capitalsign);

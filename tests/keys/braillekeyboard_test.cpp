@@ -137,10 +137,14 @@ TEST_F(BrailleKeyboardTest, PrefixesAndTheirCancelling) {
 TEST_F(BrailleKeyboardTest, SpaceHeldWithDotsIsIgnoredAndUnknownChordsGiveNothing) {
     EXPECT_THAT(chord({Qt::Key_Space, Qt::Key_F}, {Qt::Key_F, Qt::Key_Space}), ElementsAre("a", ""));
     EXPECT_THAT(chord({Qt::Key_L}, {Qt::Key_L}), ElementsAre(""));
-    // Only a space that is typed cancels a prefix: the space bar going down first under a
-    // chord leaves the capital sign for the chord.
-    chord({Qt::Key_J, Qt::Key_L}, {Qt::Key_J, Qt::Key_L});
-    EXPECT_THAT(chord({Qt::Key_Space, Qt::Key_F}, {Qt::Key_F, Qt::Key_Space}), ElementsAre("A", ""));
+    // The space bar going down ends a prefix at once, even when dot keys follow it: under
+    // the capital or the number sign a space-first roll into F is a plain "a".
+    for (const auto& sign : std::vector<std::vector<Qt::Key>>{{Qt::Key_J, Qt::Key_L},
+                                                              {Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L}}) {
+        chord(sign, sign);
+        EXPECT_THAT(chord({Qt::Key_Space, Qt::Key_F}, {Qt::Key_F, Qt::Key_Space}), ElementsAre("a", ""));
+        EXPECT_EQ(brlprefix, "");
+    }
 }
 
 TEST_F(BrailleKeyboardTest, MenuItemSwitchesTheModeWithRisingAndFallingPairsAndSaves) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "platform/testing/recordingbrailledisplay.h"
 #include "platform/testing/recordingmessageboxes.h"
 #include "platform/testing/recordingsound.h"
 #include "platform/testing/recordingspeechservice.h"
@@ -30,6 +31,9 @@ protected:
     // Both speech engines are doubles: no real voice, no speech daemon.
     RecordingTtsEngine speechEngine;
     RecordingSpeechService speechService;
+    // A Braille server that answers: connected, the output keeps no retry timer that would
+    // keep virtual waits busy.
+    RecordingBrailleDisplay brailleDisplay;
 
 private:
     std::filesystem::path previous_;

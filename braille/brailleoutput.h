@@ -1,0 +1,63 @@
+#pragma once
+// The screen on a refreshable Braille display, beside speech. While the main window is
+// active the display shows the line the program last printed on, and follows each print;
+// while the screen review is open, the review's line and caret. The display's keys pan
+// over the screen, move the review's caret, and type Braille chords for the program.
+// Without a Braille server it tries again every few seconds, silently.
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "braille/braillewindow.h"
+#include "platform/brailledisplay.h"
+#include "platform/eventpump.h"
+
+namespace orvela {
+
+class BrailleOutput {
+public:
+    BrailleOutput();
+    ~BrailleOutput();
+
+    // Off: the display is let go and no connection is kept or tried.
+    void setenabled(bool enabled);
+    bool enabled() const { return enabled_; }
+    bool connected() const { return display_ != nullptr; }
+    // Takes or lets go of the display as Orvela's windows become active or not, and
+    // shows what it should.
+    void refresh();
+    // The program printed: the display goes back to the line printed on.
+    void followprint();
+    const BrailleWindow& window() const { return window_; }
+
+private:
+    enum class View { none, screen, review };
+    View view() const;
+    void connect();
+    void connected(std::unique_ptr<braille::Display> display);
+    void lost();
+    void retrylater();
+    void key(braille::Key key);
+    void show();
+
+    std::shared_ptr<braille::DisplayEvents> events_;
+    // Ends the signal connections to the windows with the output.
+    QObject context_;
+    std::unique_ptr<QObject> activation_;
+    std::unique_ptr<braille::Display> display_;
+    std::unique_ptr<Timer> retry_;
+    BrailleWindow window_;
+    View shown_ = View::none;
+    bool enabled_ = false;
+    bool connecting_ = false;
+};
+
+// The one output, made with the windows; nullptr before and after.
+extern BrailleOutput* brailleoutput;
+
+// Settings > Braille display: switches the output and keeps the choice in the settings.
+void brailledisplayitemClick();
+// The setting as stored: on unless turned off.
+bool brailledisplaysetting();
+
+}  // namespace orvela

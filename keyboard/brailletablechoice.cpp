@@ -1,0 +1,51 @@
+#include "keyboard/brailletablechoice.h"
+
+#include <QAction>
+#include <algorithm>
+#include <iterator>
+
+#include "app/settingsfile.h"
+#include "app/unit1.h"
+#include "keyboard/brailletable.h"
+
+namespace orvela {
+
+namespace {
+
+constexpr const char* kTables[] = {kBrailleTableFile, kSlovakBrailleTableFile};
+constexpr const char* kSection = "keyboard";
+constexpr const char* kKey = "brailletable";
+
+bool shipped(const std::string& name) {
+    return std::find(std::begin(kTables), std::end(kTables), name) != std::end(kTables);
+}
+
+}  // namespace
+
+std::string chosenbrailletable() {
+    const std::string name = settingsfile().readString(kSection, kKey, kBrailleTableFile);
+    return shipped(name) ? name : kBrailleTableFile;
+}
+
+void choosebrailletable(const std::string& name) {
+    const std::string previous = chosenbrailletable();
+    try {
+        loadbrailletable(name);
+    } catch (...) {
+        // Put the table in use back in full before the error is shown.
+        loadbrailletable(previous);
+        brlprefix.clear();
+        throw;
+    }
+    brlprefix.clear();
+    settingsfile().writeString(kSection, kKey, name);
+}
+
+void slovakbrailleitemClick() {
+    QAction* item = Form1->slovakbrailleitem;
+    const bool slovak = !item->isChecked();
+    choosebrailletable(slovak ? kSlovakBrailleTableFile : kBrailleTableFile);
+    item->setChecked(slovak);
+}
+
+}  // namespace orvela

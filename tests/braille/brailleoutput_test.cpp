@@ -1,0 +1,200 @@
+// The Braille display with the windows, a recording Braille server and virtual time.
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/settingsfile.h"
+#include "app/unit1.h"
+#include "app/windows.h"
+#include "braille/brailleoutput.h"
+#include "keyboard/brailletable.h"
+#include "keyboard/brailletablechoice.h"
+#include "platform/codec.h"
+#include "platform/testing/virtualtime.h"
+#include "runtime/input.h"
+#include "runtime/screen.h"
+#include "speech/speechoutput.h"
+#include "speech/unit6.h"
+#include "support/appfixture.h"
+
+namespace orvela {
+namespace {
+
+using braille::Command;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+std::string padded(const std::string& text, unsigned cells = 40) { return (text + std::string(cells, ' ')).substr(0, cells); }
+
+class BrailleOutputTest : public testing::AppFixture {
+protected:
+    BrailleOutputTest() {
+        createwindows();
+        QApplication::setActiveWindow(Form1);
+        time.processPending();
+        inputline.clear();
+    }
+    ~BrailleOutputTest() override { destroywindows(); }
+
+    void print(const std::string& text, std::uint8_t ending) {
+        printend = ending;
+        printtext(text);
+    }
+    void press(Command command, unsigned argument = 0) {
+        brailleDisplay.press({command, argument});
+        time.processPending();
+    }
+
+    testing::VirtualTime time;
+};
+
+TEST_F(BrailleOutputTest, ShowsTheLineLastPrintedOnWithTheCursorCellAndFollowsEachPrint) {
+    ASSERT_TRUE(brailleoutput->connected());
+    EXPECT_THAT(brailleDisplay.calls(), Contains("Claim 0"));  // no X window: the whole session
+    print("hra logik.", 0);
+    // The ending moved the cursor to the empty line below; the display stays on the text.
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded("hra logik."));
+    print("kolko stlpcov? ", 1);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "16 " + padded("kolko stlpcov? "));
+    print("3", 0);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded("kolko stlpcov? 3"));
+}
+
+TEST_F(BrailleOutputTest, PansAcrossTheScreenAndTheNextPrintBringsTheDisplayBack) {
+    const std::string line = std::string(40, 'a') + std::string(40, 'b');
+    print(line, 0);
+    print("c", 1);
+    press(Command::lineUp);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + std::string(40, 'a'));
+    press(Command::panRight);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + std::string(40, 'b'));
+    press(Command::panRight);  // onto the next line, where the cursor stands after "c"
+    EXPECT_EQ(brailleDisplay.lastWrite(), "2 " + padded("c"));
+    press(Command::panLeft);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + std::string(40, 'b'));
+    press(Command::lineDown);
+    press(Command::lineDown);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded(""));
+    print("d", 1);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "3 " + padded("cd"));
+}
+
+TEST_F(BrailleOutputTest, ChordsOfTheDisplayGoThroughTheChosenTableIntoTheInput) {
+    struct Case {
+        const char* table;
+        unsigned dots;
+        const char* text;
+    } cases[] = {
+        {"czech.obt", 0x01, "a"}, {"czech.obt", 0x08, "'"},  {"czech.obt", 0x32, "+"},  {"czech.obt", 0x3A, "ř"},
+        {"slovak.obt", 0x01, "a"}, {"slovak.obt", 0x08, "ä"}, {"slovak.obt", 0x32, "."}, {"slovak.obt", 0x3A, "w"},
+    };
+    for (const auto& c : cases) {
+        choosebrailletable(c.table);
+        press(Command::dots, c.dots);
+        EXPECT_EQ(inputline, codec::utf8ToCp1250(c.text)) << c.table << " dots " << c.dots;
+    }
+    // Under the number sign, as on the keyboard; the space ends it.
+    press(Command::dots, 0x3C);
+    EXPECT_EQ(inputline, "");
+    press(Command::dots, 0x01);
+    EXPECT_EQ(inputline, "1");
+    press(Command::space);
+    EXPECT_EQ(inputline, " ");
+    press(Command::dots, 0x01);
+    EXPECT_EQ(inputline, "a");
+    press(Command::enter);
+    EXPECT_EQ(inputline, "\r");
+    EXPECT_EQ(settingsfile().readString("keyboard", "brailletable", ""), "slovak.obt");
+}
+
+TEST_F(BrailleOutputTest, ANewServerIsTriedEveryFewSecondsAndNeverWhileConnected) {
+    print("otazka", 1);
+    brailleDisplay.goAway();
+    brailleDisplay.setReachable(false);
+    time.processPending();
+    EXPECT_FALSE(brailleoutput->connected());
+    brailleDisplay.clearCalls();
+    time.advance(2900);
+    EXPECT_TRUE(brailleDisplay.calls().empty());
+    time.advance(200);
+    time.processPending();
+    EXPECT_THAT(brailleDisplay.calls(), ElementsAre("Connect"));
+    brailleDisplay.setReachable(true);
+    time.advance(3100);
+    time.processPending();
+    ASSERT_TRUE(brailleoutput->connected());
+    EXPECT_EQ(brailleDisplay.lastWrite(), "7 " + padded("otazka"));
+    brailleDisplay.clearCalls();
+    time.advance(30000);
+    EXPECT_TRUE(brailleDisplay.calls().empty());
+}
+
+TEST_F(BrailleOutputTest, ADisplayWithoutCellsIsNotWrittenUntilItAnnouncesItself) {
+    brailleDisplay.setCells(0);
+    time.processPending();
+    brailleDisplay.clearCalls();
+    print("otazka", 1);
+    EXPECT_TRUE(brailleDisplay.calls().empty());
+    brailleDisplay.setCells(20);
+    time.processPending();
+    EXPECT_THAT(brailleDisplay.calls(), ElementsAre("Write 7 " + padded("otazka", 20)));
+}
+
+TEST_F(BrailleOutputTest, TheDisplayIsLetGoWhileOrvelaIsNotActive) {
+    QApplication::setActiveWindow(nullptr);
+    time.processPending();
+    EXPECT_EQ(brailleDisplay.calls().back(), "Release");
+    brailleDisplay.clearCalls();
+    print("otazka", 1);
+    EXPECT_TRUE(brailleDisplay.calls().empty());
+    QApplication::setActiveWindow(Form1);
+    time.processPending();
+    EXPECT_THAT(brailleDisplay.calls(), ElementsAre("Claim 0", "Write 7 " + padded("otazka")));
+}
+
+TEST_F(BrailleOutputTest, WithTheSettingOffNothingReachesTheDisplay) {
+    Form1->brailledisplayitem->trigger();
+    EXPECT_FALSE(Form1->brailledisplayitem->isChecked());
+    EXPECT_FALSE(settingsfile().readBool("braille", "display", true));
+    brailleDisplay.clearCalls();
+    print("otazka", 1);
+    time.advance(10000);
+    EXPECT_TRUE(brailleDisplay.calls().empty());
+    EXPECT_FALSE(brailleDisplay.connected());
+    Form1->brailledisplayitem->trigger();
+    time.processPending();
+    EXPECT_THAT(brailleDisplay.calls(), ElementsAre("Connect", "Claim 0", "Write 7 " + padded("otazka")));
+}
+
+TEST_F(BrailleOutputTest, TheReviewShowsItsLineAndARoutingKeyMovesTheCaretAndSaysTheCharacter) {
+    print("prvy riadok", 0);
+    print("druhy", 0);
+    speech::voiceready = true;
+    speech::usesapi5 = true;
+    Form6->takescreen();
+    Form6->show();
+    QApplication::setActiveWindow(Form6);
+    time.processPending();
+    EXPECT_EQ(brailleDisplay.lastWrite(), "1 " + padded("prvy riadok"));
+    QTextCursor caret = Form6->virtualscrmemo->textCursor();
+    caret.movePosition(QTextCursor::Down);
+    Form6->virtualscrmemo->setTextCursor(caret);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "1 " + padded("druhy"));
+    speechService.clearCalls();
+    press(Command::route, 3);
+    EXPECT_EQ(Form6->caret(), 82 + 2);  // the third character of the second line
+    EXPECT_EQ(brailleDisplay.lastWrite(), "3 " + padded("druhy"));
+    EXPECT_FALSE(speechService.texts().empty());
+    // Typing on the display does not reach the program while the review is open.
+    press(Command::dots, 0x01);
+    EXPECT_EQ(inputline, "");
+    Form6->hide();
+    speech::voiceready = false;
+    speech::usesapi5 = false;
+}
+
+}  // namespace
+}  // namespace orvela
