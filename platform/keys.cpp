@@ -102,9 +102,6 @@ KeyEventFilter::KeyEventFilter(KeyHandlers handlers, QObject* parent)
     : QObject(parent), handlers_(std::move(handlers)) {
     static const bool asked = usedetectableautorepeat(true);
     (void)asked;
-    releaseTimer_.setSingleShot(true);
-    releaseTimer_.setInterval(kRepeatPairMs);
-    connect(&releaseTimer_, &QTimer::timeout, this, [this] { deliverPendingRelease(); });
 }
 
 bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -139,7 +136,7 @@ void KeyEventFilter::keyPressed(const QKeyEvent& event) {
     const quint32 scanCode = event.nativeScanCode();
     if (pendingRelease_ && pendingRelease_->scanCode == scanCode && pendingRelease_->timestamp == event.timestamp()) {
         pendingRelease_.reset();  // the server's repeat of a key that is still held
-        releaseTimer_.stop();
+        releaseTimer_.reset();
     }
     deliverPendingRelease();
     auto& held = keys().byScanCode;
@@ -166,15 +163,27 @@ void KeyEventFilter::keyReleased(const QKeyEvent& event) {
     const auto remembered = scanCode != 0 ? held.find(scanCode) : held.end();
     pendingRelease_ = Release{remembered != held.end() ? remembered->second : virtualkey(event), shiftstate(event),
                               scanCode, event.timestamp()};
-    if (scanCode != 0 && !detectableautorepeat())
-        releaseTimer_.start();
-    else
+    if (scanCode != 0 && !detectableautorepeat()) {
+        releaseTimer_ = eventPump().createTimer();
+        // The timer stays until the next key event: it is the one calling.
+        releaseTimer_->onTimer = [this] {
+            releaseTimer_->setEnabled(false);
+            deliverRelease();
+        };
+        releaseTimer_->setInterval(kRepeatPairMs);
+        releaseTimer_->setEnabled(true);
+    } else {
         deliverPendingRelease();
+    }
 }
 
 void KeyEventFilter::deliverPendingRelease() {
+    releaseTimer_.reset();
+    deliverRelease();
+}
+
+void KeyEventFilter::deliverRelease() {
     if (!pendingRelease_) return;
-    releaseTimer_.stop();
     const Release release = *pendingRelease_;
     pendingRelease_.reset();
     if (release.scanCode != 0) keys().byScanCode.erase(release.scanCode);

@@ -1,4 +1,5 @@
 // The main window's keys, with real Qt key events sent to the screen control.
+#include <QFocusEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -168,6 +169,42 @@ TEST_F(X11KeyTest, AHeldKeyGivesOneKeyUpWhenTheServerSendsReleasePressPairs) {
     EXPECT_EQ(inputline, "\r");
     up(kEnter, 2050);
     settle();
+}
+
+TEST_F(X11KeyTest, AReleaseWhosePressWentToAnotherWindowReportsNothing) {
+    // Focus comes back (a click, Alt+Tab) while keys pressed in the other window are held.
+    inputline = "x";
+    up(kLetterG);
+    up(kEnter);
+    settle();
+    EXPECT_EQ(inputline, "x");
+
+    // A key held when the focus left is let go of here.
+    down(kLetterD);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(memo(), &out);
+    EXPECT_FALSE(keydown('D'));
+    inputline = "x";
+    up(kLetterD);
+    settle();
+    EXPECT_EQ(inputline, "x");
+}
+
+TEST_F(X11KeyTest, AKeyStaysDownWhileAnotherKeyWithItsCodeIsHeld) {
+    const X11Key arrowUp{Qt::Key_Up, 111, 0xff52, ""};
+    const X11Key keypadUp{Qt::Key_Up, 80, 0xff97, "", Qt::KeypadModifier};
+    const X11Key arrowLeft{Qt::Key_Left, 113, 0xff51, ""};
+    down(arrowUp);
+    down(keypadUp);
+    up(keypadUp);
+    settle();
+    EXPECT_TRUE(keydown(vk::Up));
+    down(arrowLeft);
+    EXPECT_EQ(inputline, code(0x85));  // Up and Left
+    up(arrowLeft);
+    up(arrowUp);
+    settle();
+    EXPECT_FALSE(keydown(vk::Up));
 }
 
 TEST_F(KeyTest, ALetterIsHandedAtItsRelease) {
