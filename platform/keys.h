@@ -46,6 +46,8 @@ struct KeyHandlers {
     std::function<void(std::uint16_t key, unsigned shift)> keyDown;
     std::function<void(unsigned char character)> keyPress;
     std::function<void(std::uint16_t key, unsigned shift)> keyUp;
+    // The focus left: the keys held come up in another window, with no key-up here.
+    std::function<void()> keysLost;
 };
 
 // An event filter that feeds the handlers from the key events of the watched widget

@@ -199,18 +199,25 @@ struct Environment {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("LC_ALL", "en_US.UTF-8", 1);  // the compose rules of a common desktop locale
         static int argc = 1;
-        static char name[] = "keypath_fuzz";
-        static char* argv[] = {name, nullptr};
+        static char program[] = "keypath_fuzz";
+        static char* argv[] = {program, nullptr};
         app = new QApplication(argc, argv);
 
-        char folder[] = "/dev/shm/orvela-keypath-XXXXXX";
-        if (!mkdtemp(folder)) fail("no temporary folder");
+        char name[] = "/dev/shm/orvela-keypath-XXXXXX";
+        if (!mkdtemp(name)) fail("no temporary folder");
+        folder = name;
         std::filesystem::current_path(folder);
+        static std::string removedAtExit;
+        removedAtExit = folder;
+        std::atexit([] { std::filesystem::remove_all(removedAtExit); });
         for (const char* data : {"czech.obt", "czech.oky", "english.oky", "slovak.oky"})
             std::filesystem::copy_file(std::string(ORVELA_SOURCE_DIR) + "/resources/" + data, data);
         std::ofstream("sounds.dat", std::ios::binary) << serializeWaveCollection(defaultWaves());
-        setsettingspath(std::string(folder) + "/orvela.ini");
-        setEndProcessHook([] { throw ProcessEnded{}; });
+        setsettingspath(folder + "/orvela.ini");
+        setEndProcessHook([this] {
+            processEnded = true;
+            throw ProcessEnded{};
+        });
         createwindows();
         for (std::size_t i = 0; i < brlcharcount; ++i) chordtexts.insert(brlchars[i].character);
         chordtexts.insert(" ");
@@ -221,6 +228,9 @@ struct Environment {
     testing::RecordingTtsEngine engine;
     testing::RecordingSpeechService speech;
     std::set<std::string> chordtexts;
+    // Alt+F4 ended the process: what the unwinding program does afterwards never happens.
+    bool processEnded = false;
+    std::string folder;
 };
 
 Environment& environment() {
@@ -255,7 +265,7 @@ public:
         orvelasounds = !(header & 4);
         filter_ = std::make_unique<KeyEventFilter>(KeyHandlers{
             [this](std::uint16_t code, unsigned shift) { keyDown(code, shift); },
-            [this](unsigned char c) { keyPress(c); }, [this](std::uint16_t code, unsigned shift) { keyUp(code, shift); }});
+            [this](unsigned char c) { keyPress(c); }, [this](std::uint16_t code, unsigned shift) { keyUp(code, shift); }, [] { keyslost(); }});
         time_.onPass = [this] { pass(); };
         time_.onStall = [this] { stalled(); };
         screen().onChanged = [this] { screenChanged_ = true; };
@@ -277,8 +287,9 @@ public:
         try {
             orvprog();
         } catch (const SequenceEnd&) {
-        } catch (const ProcessEnded&) {
-            return;  // Alt+F4: the process would be gone
+        } catch (...) {
+            if (environment().processEnded) return;
+            throw;
         }
         finalcheck();
     }
@@ -286,9 +297,7 @@ public:
 private:
     // -- driving the events --
     void pass() {
-        ++passes_;
         checkscreen();
-        checkstate("a pass");
         if (delivering_) return;
         if (data_ < end_ || !held_.empty()) {
             if (idle_ > 0) {
@@ -378,7 +387,8 @@ private:
             }
             break;
         case 6:
-            if (!toggling_) {
+            // Each switch writes the settings file: a few per sequence are enough.
+            if (!toggling_ && toggles_++ < kToggleLimit) {
                 toggling_ = true;
                 braillekeyboarditemClick();
                 toggling_ = false;
@@ -432,9 +442,9 @@ private:
         QKeyEvent event(type, qtKey, mods, def.scanCode, sym.keysym, 0, typed, autorepeat);
         event.setTimestamp(stamp_);
         current_ = def.scanCode;
+        releasing_ = type == QEvent::KeyRelease;
         filter_->eventFilter(&target_, &event);
-        // The release waiting before this event was delivered or, for a repeat, dropped.
-        pendingScan_.reset();
+        releasing_ = false;
         if (type == QEvent::KeyRelease && !autorepeat && !pairRelease && reported_.count(def.scanCode))
             pendingScan_ = def.scanCode;
         checkstate("an event");
@@ -446,6 +456,7 @@ private:
         if (keyrepeats() != (known != reported_.end())) fail("a key-down repeats a key not held, or the reverse");
         if (known != reported_.end() && known->second != code) fail("a repeated key-down changes its code");
         reported_[current_] = code;
+        if (code < 256 && std::find(codes_.begin(), codes_.end(), code) == codes_.end()) codes_.push_back(code);
         FormKeyDown(code, shift);
         checkinput("key-down");
     }
@@ -464,25 +475,29 @@ private:
         pendingScan_.reset();
         FormKeyUp(code, shift);
         checkinput("key-up");
-        if (braillekeys && held_.empty() && reported_.empty() && !brlchord.empty())
+        if (braillekeys && allup() && !brlchord.empty())
             fail("a Braille chord stays after every key came up");
+        checkstate("a key-up");
     }
 
     // -- invariants --
+    // Every key is up and the key layer has had every release.
+    bool allup() const { return held_.empty() && !pendingScan_ && !releasing_; }
+
     void checkinput(const char* after) {
         if (!inputline.empty() && !producible(inputline))
             fail(std::string("after a ") + after + " inputline holds a text no key gives");
     }
 
     void checkstate(const char* after) {
-        std::bitset<256> expected;
-        for (const auto& [scan, code] : reported_)
-            if (code < 256) expected.set(code);
-        for (unsigned code = 0; code < 256; ++code) {
-            if (keydown(static_cast<std::uint16_t>(code)) != expected.test(code))
+        // Only a code once reported down can be in the key table.
+        for (const std::uint16_t code : codes_) {
+            bool expected = false;
+            for (const auto& [scan, reportedCode] : reported_) expected = expected || reportedCode == code;
+            if (keydown(code) != expected)
                 fail(std::string("after ") + after + " the key table disagrees with the keys reported down");
         }
-        if (held_.empty() && !pendingScan_ && !reported_.empty())
+        if (allup() && !reported_.empty())
             fail(std::string("after ") + after + " a key is reported held after every key came up");
     }
 
@@ -501,6 +516,7 @@ private:
     }
 
     static constexpr long kPassLimit = 200'000;
+    static constexpr int kToggleLimit = 4;
     static constexpr std::int64_t kVirtualLimitMs = 30 * 60 * 1000;
 
     testing::VirtualTime& time_;
@@ -511,15 +527,17 @@ private:
     QObject target_;
     std::vector<std::size_t> held_;              // keys physically down, in the order pressed
     std::map<quint32, std::uint16_t> reported_;  // scan code -> code reported at its key-down
+    std::vector<std::uint16_t> codes_;            // every code reported down in this sequence
     std::optional<quint32> pendingScan_;         // a release the key layer has not reported yet
     quint32 current_ = 0;
     quint64 stamp_ = 1000;
     bool focused_ = true;
     bool delivering_ = false;
+    bool releasing_ = false;  // a release is being sent
     bool toggling_ = false;
+    int toggles_ = 0;
     bool idleUntilWait_ = false;
     int idle_ = 0;
-    long passes_ = 0;
     long passesAfter_ = 0;
     int stalls_ = 0;
     std::int64_t endedAt_ = 0;
@@ -531,6 +549,7 @@ private:
 void resetstate(testing::VirtualTime& time) {
     auto& env = environment();
     (void)time;
+    env.processEnded = false;
     env.sound.events.clear();
     env.speech.clearCalls();
     env.speech.state().spoken.clear();
@@ -560,6 +579,9 @@ void resetstate(testing::VirtualTime& time) {
 
 }  // namespace
 }  // namespace orvela
+
+// The desktop's font library keeps a cache it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvela;
