@@ -286,6 +286,10 @@ public:
     void run() {
         try {
             orvprog();
+            // The game ended ("e"): the keys left still reach the handlers, with no reader.
+            gameOver_ = true;
+            while (data_ < end_ || !held_.empty()) pass();
+            time_.advance(kSettleMs);
         } catch (const SequenceEnd&) {
         } catch (...) {
             if (environment().processEnded) return;
@@ -304,7 +308,7 @@ private:
                 --idle_;
                 return;
             }
-            if (idleUntilWait_) return;
+            if (idleUntilWait_ && !gameOver_) return;
             delivering_ = true;
             if (data_ < end_) {
                 while (step() && data_ < end_) {
@@ -316,6 +320,7 @@ private:
             return;
         }
         // Everything is let go: the game must come back to its wait in bounded time.
+        if (gameOver_) return;
         if (++passesAfter_ > kPassLimit || time_.nowMs() - endedAt_ > kVirtualLimitMs)
             fail("the game does not come back to its wait for a key");
     }
@@ -517,6 +522,7 @@ private:
 
     static constexpr long kPassLimit = 200'000;
     static constexpr int kToggleLimit = 4;
+    static constexpr std::int64_t kSettleMs = 1000;  // a release waiting for its pair arrives
     static constexpr std::int64_t kVirtualLimitMs = 30 * 60 * 1000;
 
     testing::VirtualTime& time_;
@@ -535,6 +541,7 @@ private:
     bool delivering_ = false;
     bool releasing_ = false;  // a release is being sent
     bool toggling_ = false;
+    bool gameOver_ = false;
     int toggles_ = 0;
     bool idleUntilWait_ = false;
     int idle_ = 0;
