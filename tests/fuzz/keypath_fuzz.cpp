@@ -263,9 +263,10 @@ public:
         const std::uint8_t header = size > 0 ? *data_++ : 0;
         keys_ = &layout(header % 3);
         orvelasounds = !(header & 4);
-        filter_ = std::make_unique<KeyEventFilter>(KeyHandlers{
-            [this](std::uint16_t code, unsigned shift) { keyDown(code, shift); },
-            [this](unsigned char c) { keyPress(c); }, [this](std::uint16_t code, unsigned shift) { keyUp(code, shift); }, [] { keyslost(); }});
+        filter_ = std::make_unique<KeyEventFilter>(
+            KeyHandlers{[this](std::uint16_t code, unsigned shift) { keyDown(code, shift); },
+                        [this](unsigned char c) { keyPress(c); },
+                        [this](std::uint16_t code, unsigned shift) { keyUp(code, shift); }, [] { keyslost(); }});
         time_.onPass = [this] { pass(); };
         time_.onStall = [this] { stalled(); };
         screen().onChanged = [this] { screenChanged_ = true; };
@@ -321,7 +322,8 @@ private:
         }
         // Everything is let go: the game must come back to its wait in bounded time.
         if (gameOver_) return;
-        if (++passesAfter_ > kPassLimit || time_.nowMs() - endedAt_ > kVirtualLimitMs)
+        if (passesAfter_++ == 0) endedAt_ = time_.nowMs();
+        if (passesAfter_ > kPassLimit || time_.nowMs() - endedAt_ > kVirtualLimitMs)
             fail("the game does not come back to its wait for a key");
     }
 
@@ -330,7 +332,6 @@ private:
         idleUntilWait_ = false;
         if (data_ < end_ || !held_.empty() || pendingScan_) return;
         if (stalls_++ == 0) {
-            endedAt_ = time_.nowMs();
             stallAt_ = time_.nowMs();
             return;
         }
@@ -553,9 +554,9 @@ private:
     std::bitset<256> printed_;
 };
 
-void resetstate(testing::VirtualTime& time) {
+// Everything a sequence may have changed goes back to how a fresh start leaves it.
+void resetstate() {
     auto& env = environment();
-    (void)time;
     env.processEnded = false;
     env.sound.events.clear();
     env.speech.clearCalls();
@@ -594,7 +595,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace orvela;
     environment();
     testing::VirtualTime time;
-    resetstate(time);
+    resetstate();
     {
         Session session(time, data, size);
         session.run();

@@ -76,7 +76,11 @@ protected:
     void down(const X11Key& key, quint64 time = 0) { send(QEvent::KeyPress, key, time ? time : ++clock_); }
     // A release may wait briefly for the press of an auto-repeat pair; settle() lets it go.
     void up(const X11Key& key, quint64 time = 0) { send(QEvent::KeyRelease, key, time ? time : ++clock_); }
-    static void settle() { QTest::qWait(80); }
+    // After the wait the release's timer is due even on a loaded machine; the last pass fires it.
+    static void settle() {
+        QTest::qWait(80);
+        QCoreApplication::processEvents();
+    }
     // The keys go down in order, then come up in the order given; returns what was handed.
     std::string type(const std::vector<X11Key>& keysDown, const std::vector<X11Key>& keysUp) {
         for (const auto& key : keysDown) down(key);
@@ -188,6 +192,17 @@ TEST_F(X11KeyTest, AReleaseWhosePressWentToAnotherWindowReportsNothing) {
     up(kLetterD);
     settle();
     EXPECT_EQ(inputline, "x");
+}
+
+TEST_F(X11KeyTest, AFocusLossDropsTheCharacterBeingTyped) {
+    const X11Key arrowLeft{Qt::Key_Left, 113, 0xff51, ""};
+    down(kLetterD);  // its release goes to the window that takes the focus
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(memo(), &out);
+    down(arrowLeft);
+    up(arrowLeft);
+    settle();
+    EXPECT_EQ(inputline, "");  // not the d of a key that went up elsewhere
 }
 
 TEST_F(X11KeyTest, AKeyStaysDownWhileAnotherKeyWithItsCodeIsHeld) {
