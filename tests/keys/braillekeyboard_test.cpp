@@ -113,6 +113,18 @@ TEST_F(BrailleKeyboardTest, AModifierReleasedDuringAChordLeavesItToItsKeys) {
     release(Qt::Key_D);
 }
 
+TEST_F(BrailleKeyboardTest, AChordHeldOverAModeSwitchIsDropped) {
+    testing::VirtualTime time;
+    Form1->braillekeyboarditem->setChecked(true);
+    press(Qt::Key_F);
+    Form1->braillekeyboarditem->trigger();  // off, by the mouse while F is held
+    release(Qt::Key_F);
+    press(Qt::Key_Q);
+    Form1->braillekeyboarditem->trigger();  // on again while Q is held
+    release(Qt::Key_Q);
+    EXPECT_EQ(inputline, "");  // not the "a" of F's chord
+}
+
 TEST_F(BrailleKeyboardTest, AFocusLossDropsTheChordBeingTyped) {
     press(Qt::Key_F);
     press(Qt::Key_D);
