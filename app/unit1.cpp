@@ -84,7 +84,8 @@ TForm1::TForm1() {
     printmemo->installEventFilter(new KeyEventFilter(
         {[](std::uint16_t key, unsigned shift) { guarded([&] { FormKeyDown(key, shift); }); },
          [](unsigned char ch) { guarded([&] { FormKeyPress(ch); }); },
-         [](std::uint16_t key, unsigned shift) { guarded([&] { FormKeyUp(key, shift); }); }},
+         [](std::uint16_t key, unsigned shift) { guarded([&] { FormKeyUp(key, shift); }); },
+         [] { keyslost(); }},
         this));
     buildMenu();
     fitScreen();

@@ -52,6 +52,9 @@ void braillekeyboarditemClick() {
         item->setChecked(true);
     }
     braillekeys = item->isChecked();
+    // A chord begun in one mode is not finished in the other: a key held over the switch
+    // would otherwise hand it at its release.
+    brlchord.clear();
     writesettings();
 }
 

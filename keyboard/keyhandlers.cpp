@@ -107,4 +107,9 @@ void FormKeyUp(std::uint16_t key, unsigned /*shift*/) {
     typedkey.clear();
 }
 
+void keyslost() {
+    typedkey.clear();
+    brlchord.clear();
+}
+
 }  // namespace orvela

@@ -13,5 +13,8 @@ extern std::string typedkey;
 void FormKeyDown(std::uint16_t key, unsigned shift);
 void FormKeyPress(unsigned char character);
 void FormKeyUp(std::uint16_t key, unsigned shift);
+// The focus left with keys held: their releases go to another window, so the character
+// typed and the chord they were making are dropped rather than handed at a later key-up.
+void keyslost();
 
 }  // namespace orvela

@@ -69,6 +69,14 @@ QString typedtext(const QKeyEvent& event) {
     return event.text();
 }
 
+// Whether a key still held has the code (both Shift keys, keypad and arrow Up, the
+// keys of other layouts' letters): the code is down until the last of them comes up.
+bool heldbyanother(std::uint16_t code) {
+    for (const auto& [scanCode, heldCode] : keys().byScanCode)
+        if (heldCode == code) return true;
+    return false;
+}
+
 }  // namespace
 
 std::uint16_t virtualkey(const QKeyEvent& event) {
@@ -102,9 +110,6 @@ KeyEventFilter::KeyEventFilter(KeyHandlers handlers, QObject* parent)
     : QObject(parent), handlers_(std::move(handlers)) {
     static const bool asked = usedetectableautorepeat(true);
     (void)asked;
-    releaseTimer_.setSingleShot(true);
-    releaseTimer_.setInterval(kRepeatPairMs);
-    connect(&releaseTimer_, &QTimer::timeout, this, [this] { deliverPendingRelease(); });
 }
 
 bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -128,6 +133,7 @@ bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowDeactivate:
         deliverPendingRelease();
         releaseallkeys();  // a key let go elsewhere must not stay down here
+        if (handlers_.keysLost) handlers_.keysLost();
         break;
     default:
         break;
@@ -139,7 +145,7 @@ void KeyEventFilter::keyPressed(const QKeyEvent& event) {
     const quint32 scanCode = event.nativeScanCode();
     if (pendingRelease_ && pendingRelease_->scanCode == scanCode && pendingRelease_->timestamp == event.timestamp()) {
         pendingRelease_.reset();  // the server's repeat of a key that is still held
-        releaseTimer_.stop();
+        releaseTimer_.reset();
     }
     deliverPendingRelease();
     auto& held = keys().byScanCode;
@@ -164,21 +170,36 @@ void KeyEventFilter::keyReleased(const QKeyEvent& event) {
     const quint32 scanCode = event.nativeScanCode();
     const auto& held = keys().byScanCode;
     const auto remembered = scanCode != 0 ? held.find(scanCode) : held.end();
+    // A key pressed in another window and let go here once the focus came back was never
+    // reported down, so its release is no key-up either.
+    if (scanCode != 0 && remembered == held.end()) return;
     pendingRelease_ = Release{remembered != held.end() ? remembered->second : virtualkey(event), shiftstate(event),
                               scanCode, event.timestamp()};
-    if (scanCode != 0 && !detectableautorepeat())
-        releaseTimer_.start();
-    else
+    if (scanCode != 0 && !detectableautorepeat()) {
+        releaseTimer_ = eventPump().createTimer();
+        // The timer stays until the next key event: it is the one calling.
+        releaseTimer_->onTimer = [this] {
+            releaseTimer_->setEnabled(false);
+            deliverRelease();
+        };
+        releaseTimer_->setInterval(kRepeatPairMs);
+        releaseTimer_->setEnabled(true);
+    } else {
         deliverPendingRelease();
+    }
 }
 
 void KeyEventFilter::deliverPendingRelease() {
+    releaseTimer_.reset();
+    deliverRelease();
+}
+
+void KeyEventFilter::deliverRelease() {
     if (!pendingRelease_) return;
-    releaseTimer_.stop();
     const Release release = *pendingRelease_;
     pendingRelease_.reset();
     if (release.scanCode != 0) keys().byScanCode.erase(release.scanCode);
-    if (release.key != 0 && release.key < 256) keys().down.reset(release.key);
+    if (release.key != 0 && release.key < 256 && !heldbyanother(release.key)) keys().down.reset(release.key);
     if (release.key != 0 && handlers_.keyUp) handlers_.keyUp(release.key, release.shift);
 }
 

@@ -3,10 +3,12 @@
 // Windows virtual-key code and shift state, key-press with the typed Windows-1250
 // character, and key-up; plus the table of keys that are down as of the current event.
 #include <QObject>
-#include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "platform/eventpump.h"
 
 class QKeyEvent;
 
@@ -44,6 +46,8 @@ struct KeyHandlers {
     std::function<void(std::uint16_t key, unsigned shift)> keyDown;
     std::function<void(unsigned char character)> keyPress;
     std::function<void(std::uint16_t key, unsigned shift)> keyUp;
+    // The focus left: the keys held come up in another window, with no key-up here.
+    std::function<void()> keysLost;
 };
 
 // An event filter that feeds the handlers from the key events of the watched widget
@@ -65,12 +69,14 @@ private:
     void keyPressed(const QKeyEvent& event);
     void keyReleased(const QKeyEvent& event);
     void deliverPendingRelease();
+    void deliverRelease();
 
     KeyHandlers handlers_;
     // Without detectable auto-repeat a release waits briefly: a press of the same key at the
-    // same time makes it the server's repeat of a key still held.
+    // same time makes it the server's repeat of a key still held. The timer comes from the
+    // event pump, so the wait runs on the same time as every other wait.
     std::optional<Release> pendingRelease_;
-    QTimer releaseTimer_;
+    std::unique_ptr<Timer> releaseTimer_;
 };
 
 }  // namespace orvela

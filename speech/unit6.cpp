@@ -61,7 +61,8 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     virtualscrmemo->installEventFilter(new KeyEventFilter(
         {[this](std::uint16_t key, unsigned shift) { guarded([&] { virtualscrmemoKeyDown(key, shift); }); },
          nullptr,
-         [this](std::uint16_t key, unsigned shift) { guarded([&] { virtualscrmemoKeyUp(key, shift); }); }},
+         [this](std::uint16_t key, unsigned shift) { guarded([&] { virtualscrmemoKeyUp(key, shift); }); },
+         nullptr},
         this));
 
     closebitbtn = new QPushButton(this);

@@ -88,11 +88,11 @@ public:
             return state_->nextStream++;
         }
         if (flags & sapi5::SVSFPurgeBeforeSpeak) {
+            // The daemon reports every text it cancels, begun or still queued.
+            if (state_->current != 0) postEnd(state_, state_->current);
+            for (const std::int32_t stream : state_->queue) postEnd(state_, stream);
+            state_->current = 0;
             state_->queue.clear();
-            if (state_->current != 0) {
-                postEnd(state_, state_->current);
-                state_->current = 0;
-            }
             if (text.empty()) return 0;
         }
         if (state_->onText) state_->onText(text);

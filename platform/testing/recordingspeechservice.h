@@ -7,7 +7,7 @@
 //   automatic  - a queued text starts at the next pass and ends at the pass after;
 //   startOnly  - a text starts, but only a purge (or endStream()) ends it;
 //   none       - nothing is reported by itself (the test calls startStream()/endStream()).
-// A purge always ends the stream it cuts off and drops the queue. goAway() is the daemon
+// A purge always ends the stream it cuts off and every one queued, and empties the queue. goAway() is the daemon
 // dying: the connection reports the end of every stream it had and is lost from then on.
 // stall() is the daemon stopping (SIGSTOP): calls still return at once, nothing is
 // reported, and a call left unanswered for a second (on the event pump's timer) loses the

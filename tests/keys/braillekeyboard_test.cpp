@@ -1,5 +1,6 @@
 // The Braille keyboard mode with real Qt key events sent to the main window's screen.
 #include <QAction>
+#include <QFocusEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -110,6 +111,27 @@ TEST_F(BrailleKeyboardTest, AModifierReleasedDuringAChordLeavesItToItsKeys) {
     release(Qt::Key_F);
     EXPECT_EQ(inputline, "b");
     release(Qt::Key_D);
+}
+
+TEST_F(BrailleKeyboardTest, AChordHeldOverAModeSwitchIsDropped) {
+    testing::VirtualTime time;
+    Form1->braillekeyboarditem->setChecked(true);
+    press(Qt::Key_F);
+    Form1->braillekeyboarditem->trigger();  // off, by the mouse while F is held
+    release(Qt::Key_F);
+    press(Qt::Key_Q);
+    Form1->braillekeyboarditem->trigger();  // on again while Q is held
+    release(Qt::Key_Q);
+    EXPECT_EQ(inputline, "");  // not the "a" of F's chord
+}
+
+TEST_F(BrailleKeyboardTest, AFocusLossDropsTheChordBeingTyped) {
+    press(Qt::Key_F);
+    press(Qt::Key_D);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(memo(), &out);  // F and D come up in another window
+    EXPECT_EQ(brlchord, "");
+    EXPECT_EQ(typedkey, "");
 }
 
 TEST_F(BrailleKeyboardTest, PrefixesAndTheirCancelling) {

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
          [](std::uint16_t key, unsigned shift) {
              orvela::FormKeyUp(key, shift);
              print("up", key);
-         }},
+         },
+         [] { orvela::keyslost(); }},
         &screen));
     screen.installEventFilter(new ReleasePrinter(&screen));  // the last installed sees events first
     if (args.contains("--server-repeat")) orvela::usedetectableautorepeat(false);

@@ -1,4 +1,5 @@
 // The main window's keys, with real Qt key events sent to the screen control.
+#include <QFocusEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -75,7 +76,11 @@ protected:
     void down(const X11Key& key, quint64 time = 0) { send(QEvent::KeyPress, key, time ? time : ++clock_); }
     // A release may wait briefly for the press of an auto-repeat pair; settle() lets it go.
     void up(const X11Key& key, quint64 time = 0) { send(QEvent::KeyRelease, key, time ? time : ++clock_); }
-    static void settle() { QTest::qWait(80); }
+    // After the wait the release's timer is due even on a loaded machine; the last pass fires it.
+    static void settle() {
+        QTest::qWait(80);
+        QCoreApplication::processEvents();
+    }
     // The keys go down in order, then come up in the order given; returns what was handed.
     std::string type(const std::vector<X11Key>& keysDown, const std::vector<X11Key>& keysUp) {
         for (const auto& key : keysDown) down(key);
@@ -168,6 +173,53 @@ TEST_F(X11KeyTest, AHeldKeyGivesOneKeyUpWhenTheServerSendsReleasePressPairs) {
     EXPECT_EQ(inputline, "\r");
     up(kEnter, 2050);
     settle();
+}
+
+TEST_F(X11KeyTest, AReleaseWhosePressWentToAnotherWindowReportsNothing) {
+    // Focus comes back (a click, Alt+Tab) while keys pressed in the other window are held.
+    inputline = "x";
+    up(kLetterG);
+    up(kEnter);
+    settle();
+    EXPECT_EQ(inputline, "x");
+
+    // A key held when the focus left is let go of here.
+    down(kLetterD);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(memo(), &out);
+    EXPECT_FALSE(keydown('D'));
+    inputline = "x";
+    up(kLetterD);
+    settle();
+    EXPECT_EQ(inputline, "x");
+}
+
+TEST_F(X11KeyTest, AFocusLossDropsTheCharacterBeingTyped) {
+    const X11Key arrowLeft{Qt::Key_Left, 113, 0xff51, ""};
+    down(kLetterD);  // its release goes to the window that takes the focus
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(memo(), &out);
+    down(arrowLeft);
+    up(arrowLeft);
+    settle();
+    EXPECT_EQ(inputline, "");  // not the d of a key that went up elsewhere
+}
+
+TEST_F(X11KeyTest, AKeyStaysDownWhileAnotherKeyWithItsCodeIsHeld) {
+    const X11Key arrowUp{Qt::Key_Up, 111, 0xff52, ""};
+    const X11Key keypadUp{Qt::Key_Up, 80, 0xff97, "", Qt::KeypadModifier};
+    const X11Key arrowLeft{Qt::Key_Left, 113, 0xff51, ""};
+    down(arrowUp);
+    down(keypadUp);
+    up(keypadUp);
+    settle();
+    EXPECT_TRUE(keydown(vk::Up));
+    down(arrowLeft);
+    EXPECT_EQ(inputline, code(0x85));  // Up and Left
+    up(arrowLeft);
+    up(arrowUp);
+    settle();
+    EXPECT_FALSE(keydown(vk::Up));
 }
 
 TEST_F(KeyTest, ALetterIsHandedAtItsRelease) {

@@ -221,6 +221,21 @@ TEST_F(SpeechTest, ServiceWaitEndsWhenAPurgeCutsTheTextOff) {
     EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 1 dlhá veta", "Speak 2 "));
 }
 
+TEST_F(SpeechTest, ServiceWaitEndsWhenAPurgeDropsTheTextBeforeItStarts) {
+    SpeechRecorder recorder(SpeechRecorder::Engine::service);
+    recorder.service.setReports(RecordingSpeechService::Reports::none);
+    bool keyPressed = false;
+    time.onStall = [&] {
+        if (!keyPressed) {
+            keyPressed = true;
+            speech::stopspeech();  // a key goes down before the service began the text
+        }
+    };
+    speech::speakandwait("veta");
+    EXPECT_TRUE(keyPressed);
+    EXPECT_FALSE(speech::sapi5speaking);
+}
+
 TEST_F(SpeechTest, AFailingCallRaisesItsResultCode) {
     SpeechRecorder recorder;
     recorder.direct.failWith("TextData", static_cast<HResult>(0x80040205u));

@@ -1,0 +1,606 @@
+// Key sequences as X11 reports them, driven through the key layer and the main window's
+// key handlers while the logic game runs on virtual time with recording sound and
+// speech. Every event must leave the key state consistent with the keys actually held,
+// every text handed to the program must be one the handlers can produce, the screen must
+// hold only what the game printed, and after the last key the game must come back to
+// its wait for a key.
+//
+// The input, byte by byte (see tests/fuzz/keypath_corpus.py, which writes the seeds):
+//   header: bits 0-1 the layout (cz, sk, us), bit 2 the device sounds off.
+//   steps:  an operation byte, then an argument byte for most. Operation bits 0-2:
+//           0-2 key: the argument picks a key of the layout; it goes down when it is up
+//               and comes up when it is down
+//           3   repeat: the argument picks a held key; bits 6-7 of it choose how the
+//               server repeats it: a press alone, a release/press pair Qt marked as
+//               auto-repeat, or one it did not
+//           4   idle: the game runs (argument & 15) + 1 passes without keys; with bit 7
+//               of the argument, until it waits for a key
+//           5   focus leaves the window, or comes back (no argument)
+//           6   the Braille keyboard menu command (no argument)
+//           7   every held key comes up, in the order pressed or (argument odd) the reverse
+//           Bits 3-6 of the operation: milliseconds added to the event's time stamp.
+//           Bit 7: the next step comes in the same pass over the events.
+// One step is handled at each pass the game makes over the window events; once the
+// steps are used up, the keys still held come up and the game must reach its wait.
+#include <QApplication>
+#include <QAction>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <algorithm>
+#include <bitset>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/datafiles.h"
+#include "app/settingsfile.h"
+#include "app/soundobjects.h"
+#include "app/unit1.h"
+#include "app/windows.h"
+#include "keyboard/braillekeyboard.h"
+#include "keyboard/brailletable.h"
+#include "keyboard/keyhandlers.h"
+#include "platform/codecbytes.h"
+#include "platform/defaultwaves.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "platform/process.h"
+#include "platform/testing/recordingsound.h"
+#include "platform/testing/recordingspeechservice.h"
+#include "platform/testing/recordingtts.h"
+#include "platform/testing/virtualtime.h"
+#include "platform/wavecollectionfile.h"
+#include "program/gamesteps.h"
+#include "program/orvprog.h"
+#include "program/stack.h"
+#include "runtime/input.h"
+#include "runtime/screen.h"
+#include "runtime/soundcommands.h"
+#include "speech/speechoutput.h"
+
+namespace orvela {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "key path invariant broken: %s\n", what.c_str());
+    std::abort();
+}
+
+// ---- Keyboard layouts as X11 reports them -------------------------------------------
+
+// A key symbol with the character it types (0: none) and the Qt key (0: from the character).
+struct Symbol {
+    quint32 keysym;
+    char32_t text = 0;
+    int qtKey = 0;
+};
+
+enum class Role { ordinary, shift, ctrl, alt, altgr };
+
+struct KeyDef {
+    quint32 scanCode;
+    Symbol levels[3];  // plain, with Shift, with AltGr
+    Role role = Role::ordinary;
+};
+
+Symbol ch(char32_t c, quint32 keysym = 0) { return {keysym ? keysym : static_cast<quint32>(c), c}; }
+
+KeyDef plain(quint32 scan, Symbol s, Role role = Role::ordinary) { return {scan, {s, s, s}, role}; }
+KeyDef key(quint32 scan, Symbol lower, Symbol upper) { return {scan, {lower, upper, lower}}; }
+KeyDef key(quint32 scan, Symbol lower, Symbol upper, Symbol third) { return {scan, {lower, upper, third}}; }
+KeyDef letter(quint32 scan, char c) {
+    return key(scan, ch(static_cast<char32_t>(c)), ch(static_cast<char32_t>(c - 'a' + 'A')));
+}
+
+// Keys every layout has, at the same places.
+std::vector<KeyDef> commonkeys(bool altgr) {
+    return {
+        plain(9, {0xff1b, U'\x1b', Qt::Key_Escape}),
+        plain(22, {0xff08, U'\b', Qt::Key_Backspace}),
+        plain(23, {0xff09, U'\t', Qt::Key_Tab}),
+        plain(36, {0xff0d, U'\r', Qt::Key_Return}),
+        plain(65, {0x20, U' ', Qt::Key_Space}),
+        plain(50, {0xffe1, 0, Qt::Key_Shift}, Role::shift),
+        plain(62, {0xffe2, 0, Qt::Key_Shift}, Role::shift),
+        plain(37, {0xffe3, 0, Qt::Key_Control}, Role::ctrl),
+        plain(64, {0xffe9, 0, Qt::Key_Alt}, Role::alt),
+        altgr ? plain(108, {0xfe03, 0, Qt::Key_AltGr}, Role::altgr) : plain(108, {0xffea, 0, Qt::Key_Alt}, Role::alt),
+        plain(111, {0xff52, 0, Qt::Key_Up}),
+        plain(116, {0xff54, 0, Qt::Key_Down}),
+        plain(113, {0xff51, 0, Qt::Key_Left}),
+        plain(114, {0xff53, 0, Qt::Key_Right}),
+        plain(70, {0xffc1, 0, Qt::Key_F4}),
+        plain(72, {0xffc3, 0, Qt::Key_F6}),
+        plain(73, {0xffc4, 0, Qt::Key_F7}),
+        plain(74, {0xffc5, 0, Qt::Key_F8}),
+        plain(119, {0xffff, U'\x7f', Qt::Key_Delete}),
+        plain(121, {0x1008ff12, 0, Qt::Key_VolumeMute}),
+        plain(135, {0xff67, 0, 0}),  // a key Qt does not name, typing nothing
+    };
+}
+
+// The letters that stay in place on all three layouts (the Braille dot keys among them).
+std::vector<KeyDef> letters(bool qwertz) {
+    std::vector<KeyDef> keys;
+    const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    const quint32 starts[] = {24, 38, 52};
+    for (int r = 0; r < 3; ++r)
+        for (quint32 i = 0; rows[r][i]; ++i) {
+            char c = rows[r][i];
+            if (qwertz && c == 'y') c = 'z';
+            else if (qwertz && c == 'z') c = 'y';
+            keys.push_back(letter(starts[r] + i, c));
+        }
+    keys[8].levels[2] = ch(U'ø');   // AltGr+O: no Windows-1250 code
+    keys[0].levels[2] = ch(U'\\');  // AltGr+Q
+    return keys;
+}
+
+const Symbol kDeadAcute{0xfe51, 0, Qt::Key_Dead_Acute};
+const Symbol kDeadCaron{0xfe5a, 0, Qt::Key_Dead_Caron};
+
+std::vector<KeyDef> czech(bool slovak) {
+    std::vector<KeyDef> keys = commonkeys(true);
+    const auto more = letters(true);
+    keys.insert(keys.end(), more.begin(), more.end());
+    // The number row types accented letters; Shift gives the digits.
+    const Symbol row[] = {ch(U'+'),
+                          slovak ? ch(U'ľ', 0x1b5) : ch(U'ě', 0x1ec),
+                          ch(U'š', 0x1b9),
+                          ch(U'č', 0x1e8),
+                          slovak ? ch(U'ť', 0x1bb) : ch(U'ř', 0x1f8),
+                          ch(U'ž', 0x1be),
+                          ch(U'ý'),
+                          ch(U'á'),
+                          ch(U'í'),
+                          ch(U'é')};
+    const char32_t digits[] = U"1234567890";
+    for (quint32 i = 0; i < 10; ++i) keys.push_back(key(10 + i, row[i], ch(digits[i]), ch(digits[i])));
+    keys.push_back(key(20, ch(U'='), ch(U'%')));
+    keys.push_back(key(21, kDeadAcute, kDeadCaron));
+    keys.push_back(key(34, ch(U'ú'), ch(U'/')));
+    keys.push_back(key(47, slovak ? ch(U'ô') : ch(U'ů', 0x1f9), ch(U'"')));
+    keys.push_back(key(59, ch(U','), ch(U'?')));
+    keys.push_back(key(60, ch(U'.'), ch(U':')));
+    keys.push_back(key(61, ch(U'-'), ch(U'_')));
+    return keys;
+}
+
+std::vector<KeyDef> english() {
+    std::vector<KeyDef> keys = commonkeys(false);
+    const auto more = letters(false);
+    keys.insert(keys.end(), more.begin(), more.end());
+    const char32_t digits[] = U"1234567890", shifted[] = U"!@#$%^&*()";
+    for (quint32 i = 0; i < 10; ++i) keys.push_back(key(10 + i, ch(digits[i]), ch(shifted[i])));
+    keys.push_back(key(20, ch(U'-'), ch(U'_')));
+    keys.push_back(key(21, ch(U'='), ch(U'+')));
+    keys.push_back(key(59, ch(U','), ch(U'<')));
+    keys.push_back(key(60, ch(U'.'), ch(U'>')));
+    keys.push_back(key(61, ch(U'/'), ch(U'?')));
+    return keys;
+}
+
+const std::vector<KeyDef>& layout(int which) {
+    static const std::vector<KeyDef> layouts[] = {czech(false), czech(true), english()};
+    return layouts[which];
+}
+
+// ---- The environment a run needs, made once ------------------------------------------
+
+struct Environment {
+    Environment() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("LC_ALL", "en_US.UTF-8", 1);  // the compose rules of a common desktop locale
+        static int argc = 1;
+        static char program[] = "keypath_fuzz";
+        static char* argv[] = {program, nullptr};
+        app = new QApplication(argc, argv);
+
+        char name[] = "/dev/shm/orvela-keypath-XXXXXX";
+        if (!mkdtemp(name)) fail("no temporary folder");
+        folder = name;
+        std::filesystem::current_path(folder);
+        static std::string removedAtExit;
+        removedAtExit = folder;
+        std::atexit([] { std::filesystem::remove_all(removedAtExit); });
+        for (const char* data : {"czech.obt", "czech.oky", "english.oky", "slovak.oky"})
+            std::filesystem::copy_file(std::string(ORVELA_SOURCE_DIR) + "/resources/" + data, data);
+        std::ofstream("sounds.dat", std::ios::binary) << serializeWaveCollection(defaultWaves());
+        setsettingspath(folder + "/orvela.ini");
+        setEndProcessHook([this] {
+            processEnded = true;
+            throw ProcessEnded{};
+        });
+        createwindows();
+        for (std::size_t i = 0; i < brlcharcount; ++i) chordtexts.insert(brlchars[i].character);
+        chordtexts.insert(" ");
+    }
+
+    QApplication* app;
+    testing::RecordingSound sound{false};
+    testing::RecordingTtsEngine engine;
+    testing::RecordingSpeechService speech;
+    std::set<std::string> chordtexts;
+    // Alt+F4 ended the process: what the unwinding program does afterwards never happens.
+    bool processEnded = false;
+    std::string folder;
+};
+
+Environment& environment() {
+    static Environment* env = new Environment;  // lives until the process ends
+    return *env;
+}
+
+// Whether a text is one the key handlers can hand to the program: a control code, an
+// arrow-key code, a Windows-1250 character or the text of a chord.
+bool producible(const std::string& text) {
+    if (text.size() == 1) {
+        const auto byte = static_cast<unsigned char>(text[0]);
+        if (byte < 0x20 || byte == 0x7f) return true;
+        const unsigned arrows = byte & ~0x30u;  // without Shift (10) and the space bar (20)
+        if (byte >= 0x80 && byte < 0xC0 && arrows >= 0x81 && arrows <= 0x8F) return true;
+        const char32_t unicode = codec::unicodeFromCp1250(byte);
+        if (unicode < 0x80 || unicode > 0x9F) return true;
+    }
+    return environment().chordtexts.count(text) > 0;
+}
+
+// ---- One sequence --------------------------------------------------------------------
+
+struct SequenceEnd {};
+
+class Session {
+public:
+    Session(testing::VirtualTime& time, const std::uint8_t* data, std::size_t size)
+        : time_(time), data_(data), end_(data + size) {
+        const std::uint8_t header = size > 0 ? *data_++ : 0;
+        keys_ = &layout(header % 3);
+        orvelasounds = !(header & 4);
+        filter_ = std::make_unique<KeyEventFilter>(
+            KeyHandlers{[this](std::uint16_t code, unsigned shift) { keyDown(code, shift); },
+                        [this](unsigned char c) { keyPress(c); },
+                        [this](std::uint16_t code, unsigned shift) { keyUp(code, shift); }, [] { keyslost(); }});
+        time_.onPass = [this] { pass(); };
+        time_.onStall = [this] { stalled(); };
+        screen().onChanged = [this] { screenChanged_ = true; };
+        environment().speech.state().onText = [this](const std::string& text) {
+            for (const char c : text) printed_.set(static_cast<unsigned char>(c));
+        };
+        for (const char c : std::string(" .,;?")) printed_.set(static_cast<unsigned char>(c));
+    }
+
+    ~Session() {
+        time_.onPass = nullptr;
+        time_.onStall = nullptr;
+        screen().onChanged = nullptr;
+        environment().speech.state().onText = nullptr;
+    }
+
+    // Runs the game until the steps are used up and it waits for a key again.
+    void run() {
+        try {
+            orvprog();
+            // The game ended ("e"): the keys left still reach the handlers, with no reader.
+            gameOver_ = true;
+            while (data_ < end_ || !held_.empty()) pass();
+            time_.advance(kSettleMs);
+        } catch (const SequenceEnd&) {
+        } catch (...) {
+            if (environment().processEnded) return;
+            throw;
+        }
+        finalcheck();
+    }
+
+private:
+    // -- driving the events --
+    void pass() {
+        checkscreen();
+        if (delivering_) return;
+        if (data_ < end_ || !held_.empty()) {
+            if (idle_ > 0) {
+                --idle_;
+                return;
+            }
+            if (idleUntilWait_ && !gameOver_) return;
+            delivering_ = true;
+            if (data_ < end_) {
+                while (step() && data_ < end_) {
+                }
+            } else {
+                release(held_.front());
+            }
+            delivering_ = false;
+            return;
+        }
+        // Everything is let go: the game must come back to its wait in bounded time.
+        if (gameOver_) return;
+        if (passesAfter_++ == 0) endedAt_ = time_.nowMs();
+        if (passesAfter_ > kPassLimit || time_.nowMs() - endedAt_ > kVirtualLimitMs)
+            fail("the game does not come back to its wait for a key");
+    }
+
+    // The game polls for a key and finds none.
+    void stalled() {
+        idleUntilWait_ = false;
+        if (data_ < end_ || !held_.empty() || pendingScan_) return;
+        if (stalls_++ == 0) {
+            stallAt_ = time_.nowMs();
+            return;
+        }
+        // A second empty poll later on: the game waits for the next key.
+        if (time_.nowMs() > stallAt_) throw SequenceEnd{};
+    }
+
+    std::uint8_t next() { return data_ < end_ ? *data_++ : 0; }
+
+    // Handles one step; true when the next one comes in the same pass.
+    bool step() {
+        const std::uint8_t op = next();
+        stamp_ += 1 + ((op >> 3) & 15);
+        switch (op & 7) {
+        case 0:
+        case 1:
+        case 2: {
+            const std::size_t k = next() % keys_->size();
+            if (isheld(k))
+                release(k);
+            else
+                press(k, false);
+            break;
+        }
+        case 3: {
+            const std::uint8_t arg = next();
+            if (held_.empty()) break;
+            const std::size_t k = held_[arg % held_.size()];
+            switch (arg >> 6) {
+            case 0:
+            case 1: press(k, (arg >> 6) == 1); break;  // the server's repeated press
+            case 2:                                  // a pair Qt recognised
+                send(QEvent::KeyRelease, k, true, false);
+                send(QEvent::KeyPress, k, true, false);
+                break;
+            default:  // a pair Qt took for a release and a press at the same time
+                send(QEvent::KeyRelease, k, false, true);
+                send(QEvent::KeyPress, k, false, false);
+                break;
+            }
+            break;
+        }
+        case 4: {
+            const std::uint8_t arg = next();
+            if (arg & 0x80)
+                idleUntilWait_ = true;
+            else
+                idle_ = (arg & 15) + 1;
+            return false;
+        }
+        case 5:
+            focused_ = !focused_;
+            if (!focused_) {
+                QFocusEvent out(QEvent::FocusOut);
+                filter_->eventFilter(&target_, &out);
+                pendingScan_.reset();
+                reported_.clear();
+                checkstate("focus loss");
+            }
+            break;
+        case 6:
+            // Each switch writes the settings file: a few per sequence are enough.
+            if (!toggling_ && toggles_++ < kToggleLimit) {
+                toggling_ = true;
+                braillekeyboarditemClick();
+                toggling_ = false;
+            }
+            break;
+        case 7: {
+            const bool reverse = next() & 1;
+            while (!held_.empty()) release(reverse ? held_.back() : held_.front());
+            break;
+        }
+        }
+        return (op & 0x80) != 0;
+    }
+
+    bool isheld(std::size_t k) const { return std::find(held_.begin(), held_.end(), k) != held_.end(); }
+
+    void press(std::size_t k, bool autorepeat) {
+        if (!isheld(k)) held_.push_back(k);
+        send(QEvent::KeyPress, k, autorepeat, false);
+    }
+
+    void release(std::size_t k) {
+        held_.erase(std::find(held_.begin(), held_.end(), k));
+        send(QEvent::KeyRelease, k, false, false);
+        ++stamp_;
+    }
+
+    bool roleheld(Role role) const {
+        for (const std::size_t k : held_)
+            if ((*keys_)[k].role == role) return true;
+        return false;
+    }
+
+    // The event X11 gives for a key, with the modifiers held before it.
+    void send(QEvent::Type type, std::size_t k, bool autorepeat, bool pairRelease) {
+        if (!focused_) return;  // the server sends it to another window
+        const KeyDef& def = (*keys_)[k];
+        const bool shift = roleheld(Role::shift), ctrl = roleheld(Role::ctrl), alt = roleheld(Role::alt),
+                   altgr = roleheld(Role::altgr);
+        const Symbol& sym = def.levels[altgr ? 2 : shift ? 1 : 0];
+        char32_t text = sym.text;
+        if (ctrl && ((text >= U'a' && text <= U'z') || (text >= U'A' && text <= U'Z'))) text &= 0x1f;
+        int qtKey = sym.qtKey;
+        if (qtKey == 0 && sym.text != 0) qtKey = static_cast<int>(QChar::toUpper(sym.text));
+        Qt::KeyboardModifiers mods;
+        if (shift) mods |= Qt::ShiftModifier;
+        if (ctrl) mods |= Qt::ControlModifier;
+        if (alt) mods |= Qt::AltModifier;
+        if (altgr) mods |= Qt::GroupSwitchModifier;
+        const QString typed = text ? QString::fromUcs4(&text, 1) : QString();
+        QKeyEvent event(type, qtKey, mods, def.scanCode, sym.keysym, 0, typed, autorepeat);
+        event.setTimestamp(stamp_);
+        current_ = def.scanCode;
+        releasing_ = type == QEvent::KeyRelease;
+        filter_->eventFilter(&target_, &event);
+        releasing_ = false;
+        if (type == QEvent::KeyRelease && !autorepeat && !pairRelease && reported_.count(def.scanCode))
+            pendingScan_ = def.scanCode;
+        checkstate("an event");
+    }
+
+    // -- the handlers, watched --
+    void keyDown(std::uint16_t code, unsigned shift) {
+        const auto known = reported_.find(current_);
+        if (keyrepeats() != (known != reported_.end())) fail("a key-down repeats a key not held, or the reverse");
+        if (known != reported_.end() && known->second != code) fail("a repeated key-down changes its code");
+        reported_[current_] = code;
+        if (code < 256 && std::find(codes_.begin(), codes_.end(), code) == codes_.end()) codes_.push_back(code);
+        FormKeyDown(code, shift);
+        checkinput("key-down");
+    }
+
+    void keyPress(unsigned char c) {
+        FormKeyPress(c);
+        checkinput("key press");
+    }
+
+    void keyUp(std::uint16_t code, unsigned shift) {
+        if (!pendingScan_) fail("a key-up for a key that was not released");
+        const auto known = reported_.find(*pendingScan_);
+        if (known == reported_.end()) fail("a key-up without its key-down");
+        if (known->second != code) fail("a key-up reports another code than its key-down");
+        reported_.erase(known);
+        pendingScan_.reset();
+        FormKeyUp(code, shift);
+        checkinput("key-up");
+        if (braillekeys && allup() && !brlchord.empty())
+            fail("a Braille chord stays after every key came up");
+        checkstate("a key-up");
+    }
+
+    // -- invariants --
+    // Every key is up and the key layer has had every release.
+    bool allup() const { return held_.empty() && !pendingScan_ && !releasing_; }
+
+    void checkinput(const char* after) {
+        if (!inputline.empty() && !producible(inputline))
+            fail(std::string("after a ") + after + " inputline holds a text no key gives");
+    }
+
+    void checkstate(const char* after) {
+        // Only a code once reported down can be in the key table.
+        for (const std::uint16_t code : codes_) {
+            bool expected = false;
+            for (const auto& [scan, reportedCode] : reported_) expected = expected || reportedCode == code;
+            if (keydown(code) != expected)
+                fail(std::string("after ") + after + " the key table disagrees with the keys reported down");
+        }
+        if (allup() && !reported_.empty())
+            fail(std::string("after ") + after + " a key is reported held after every key came up");
+    }
+
+    void checkscreen() {
+        if (!screenChanged_) return;
+        screenChanged_ = false;
+        for (const auto& line : screen().lines())
+            for (const char c : line)
+                if (!printed_.test(static_cast<unsigned char>(c))) fail("the screen holds a byte the game did not print");
+    }
+
+    void finalcheck() {
+        checkscreen();
+        checkstate("the last key");
+        if (!reported_.empty()) fail("a key is reported held at the end");
+    }
+
+    static constexpr long kPassLimit = 200'000;
+    static constexpr int kToggleLimit = 4;
+    static constexpr std::int64_t kSettleMs = 1000;  // a release waiting for its pair arrives
+    static constexpr std::int64_t kVirtualLimitMs = 30 * 60 * 1000;
+
+    testing::VirtualTime& time_;
+    const std::uint8_t* data_;
+    const std::uint8_t* end_;
+    const std::vector<KeyDef>* keys_;
+    std::unique_ptr<KeyEventFilter> filter_;
+    QObject target_;
+    std::vector<std::size_t> held_;              // keys physically down, in the order pressed
+    std::map<quint32, std::uint16_t> reported_;  // scan code -> code reported at its key-down
+    std::vector<std::uint16_t> codes_;            // every code reported down in this sequence
+    std::optional<quint32> pendingScan_;         // a release the key layer has not reported yet
+    quint32 current_ = 0;
+    quint64 stamp_ = 1000;
+    bool focused_ = true;
+    bool delivering_ = false;
+    bool releasing_ = false;  // a release is being sent
+    bool toggling_ = false;
+    bool gameOver_ = false;
+    int toggles_ = 0;
+    bool idleUntilWait_ = false;
+    int idle_ = 0;
+    long passesAfter_ = 0;
+    int stalls_ = 0;
+    std::int64_t endedAt_ = 0;
+    std::int64_t stallAt_ = 0;
+    bool screenChanged_ = false;
+    std::bitset<256> printed_;
+};
+
+// Everything a sequence may have changed goes back to how a fresh start leaves it.
+void resetstate() {
+    auto& env = environment();
+    env.processEnded = false;
+    env.sound.events.clear();
+    env.speech.clearCalls();
+    env.speech.state().spoken.clear();
+    if (!wavelist) {  // Alt+F4 released the sound objects
+        createsoundobjects();
+        loadsounds();
+    }
+    Form1->braillekeyboarditem->setChecked(false);
+    braillekeys = false;
+    brlchord.clear();
+    brlprefix.clear();
+    typedkey.clear();
+    inputline.clear();
+    releaseallkeys();
+    soundplaying = false;
+    resetscreen();
+    resetrun();
+    clear(returnstack);
+    programstarted = true;
+    ramimage[50730] = 1;  // the screen review would open a modal window
+    speech::usesapi5 = true;
+    speech::voice5.setEventInterests(sapi5::SVEAllEvents);
+    static int draws = 0;
+    draws = 0;
+    setsecretdraw([] { return (draws++ % 9 + 0.5) / 9; });  // secrets 1 2 3, then 4 5 6 ...
+}
+
+}  // namespace
+}  // namespace orvela
+
+// The desktop's font library keeps a cache it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace orvela;
+    environment();
+    testing::VirtualTime time;
+    resetstate();
+    {
+        Session session(time, data, size);
+        session.run();
+    }
+    speech::resetspeech();
+    clear(returnstack);
+    return 0;
+}
