@@ -52,6 +52,7 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/process.h"
+#include "platform/testing/recordingbrailledisplay.h"
 #include "platform/testing/recordingsound.h"
 #include "platform/testing/recordingspeechservice.h"
 #include "platform/testing/recordingtts.h"
@@ -227,6 +228,8 @@ struct Environment {
     testing::RecordingSound sound{false};
     testing::RecordingTtsEngine engine;
     testing::RecordingSpeechService speech;
+    // A Braille server that answers, so the output keeps no retry timer in the virtual waits.
+    testing::RecordingBrailleDisplay braille;
     std::set<std::string> chordtexts;
     // Alt+F4 ended the process: what the unwinding program does afterwards never happens.
     bool processEnded = false;
