@@ -10,7 +10,7 @@ namespace orvela {
 
 struct SessionEndings {
     // Run on the main thread from the event loop when a signal arrives. A signal that
-    // comes while it runs (it may show an error box) asks for nothing more.
+    // comes while it runs (saving, ending the process) asks for nothing more.
     std::function<void()> orderly;
     // The session manager asks for the data to be committed (it may be about to end the
     // session, or only taking a checkpoint).
