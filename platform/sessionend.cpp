@@ -69,7 +69,7 @@ int runEventLoop(QApplication& app, SessionEndings endings) {
             char bytes[16];
             while (::recv(signalSocket[0], bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
             }
-            // A signal arriving while the ending shows a box is the same request again.
+            // A signal arriving while the ending runs is the same request again.
             if (ending || !orderly) return;
             ending = true;
             struct Done {
