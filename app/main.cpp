@@ -1,10 +1,10 @@
 #include "app/sessionending.h"
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
-#include "platform/application.h"
-#include "platform/audiooutput.h"
-#include "platform/espeakengine.h"
-#include "platform/screenreader.h"
+#include "platform/system/application.h"
+#include "platform/audio/audiooutput.h"
+#include "platform/speechengines/espeakengine.h"
+#include "platform/system/screenreader.h"
 
 int main(int argc, char** argv) {
     // The sound device and the voice list take a while: they get ready while Qt starts.

@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "platform/codec.h"
+#include "platform/files/codec.h"
 #include "runtime/screen.h"
 
 namespace orvela {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <exception>
 
-#include "app/datafiles.h"
-#include "app/soundobjects.h"
-#include "app/unit1.h"
-#include "platform/errors.h"
-#include "platform/messagebox.h"
-#include "platform/process.h"
+#include "model/datafiles.h"
+#include "model/soundobjects.h"
+#include "app/mainwindow.h"
+#include "platform/system/errors.h"
+#include "platform/system/messagebox.h"
+#include "platform/system/process.h"
 
 namespace orvela {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the program does when the desktop session ends it rather than the user.
-#include "platform/sessionend.h"
+#include "platform/system/sessionend.h"
 
 namespace orvela {
 

@@ -1,14 +1,14 @@
 #include "app/windows.h"
 
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 #include "braille/brailleoutput.h"
 #include "program/orvprog.h"
-#include "settings/unit3.h"
-#include "settings/unit5.h"
-#include "settings/unit7.h"
+#include "dialogs/environmentdialog.h"
+#include "dialogs/soundsdialog.h"
+#include "dialogs/aboutbox.h"
 #include "speech/speechsetup.h"
-#include "speech/unit4.h"
-#include "speech/unit6.h"
+#include "dialogs/voicedialog.h"
+#include "dialogs/reviewwindow.h"
 
 namespace orvela {
 

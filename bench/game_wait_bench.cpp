@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/settingsfile.h"
-#include "app/soundobjects.h"
+#include "model/settings.h"
+#include "model/soundobjects.h"
 #include "bench/processortime.h"
-#include "platform/defaultwaves.h"
-#include "platform/sounddevice.h"
+#include "platform/audio/defaultwaves.h"
+#include "platform/audio/sounddevice.h"
 #include "program/gamesubroutines.h"
 #include "runtime/input.h"
 

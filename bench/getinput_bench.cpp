@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/settingsfile.h"
+#include "model/settings.h"
 #include "bench/processortime.h"
 #include "runtime/input.h"
 #include "runtime/soundcommands.h"

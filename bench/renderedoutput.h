@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audiooutput.h"
+#include "platform/audio/audiooutput.h"
 
 namespace orvela::bench {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/settingsfile.h"
+#include "model/settings.h"
 #include "bench/processortime.h"
-#include "app/soundobjects.h"
-#include "platform/defaultwaves.h"
+#include "model/soundobjects.h"
+#include "platform/audio/defaultwaves.h"
 #include "runtime/soundcommands.h"
 
 int main(int argc, char** argv) {

@@ -26,14 +26,14 @@
 #include <string>
 #include <vector>
 
-#include "app/settingsfile.h"
-#include "app/soundobjects.h"
+#include "model/settings.h"
+#include "model/soundobjects.h"
 #include "bench/renderedoutput.h"
-#include "platform/codec.h"
-#include "platform/defaultwaves.h"
-#include "platform/espeakengine.h"
-#include "platform/eventpump.h"
-#include "platform/spvoice.h"
+#include "platform/files/codec.h"
+#include "platform/audio/defaultwaves.h"
+#include "platform/speechengines/espeakengine.h"
+#include "platform/system/eventpump.h"
+#include "platform/speechengines/spvoice.h"
 #include "runtime/soundcommands.h"
 
 namespace {

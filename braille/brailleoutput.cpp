@@ -7,11 +7,11 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
-#include "app/settingsfile.h"
-#include "app/unit1.h"
+#include "model/settings.h"
+#include "app/mainwindow.h"
 #include "braille/displaykeys.h"
 #include "runtime/screen.h"
-#include "speech/unit6.h"
+#include "dialogs/reviewwindow.h"
 
 namespace orvela {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "braille/braillewindow.h"
-#include "platform/brailledisplay.h"
-#include "platform/eventpump.h"
+#include "platform/brailledisplay/brailledisplay.h"
+#include "platform/system/eventpump.h"
 
 namespace orvela {
 

@@ -2,10 +2,10 @@
 
 #include <QAction>
 
-#include "app/settingsfile.h"
-#include "app/unit1.h"
+#include "model/settings.h"
+#include "app/mainwindow.h"
 #include "keyboard/brailletable.h"
-#include "platform/keys.h"
+#include "platform/keys/keys.h"
 #include "runtime/soundcommands.h"
 
 namespace orvela {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "keyboard/datafilelines.h"
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 namespace orvela {
 

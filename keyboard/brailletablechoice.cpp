@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/settingsfile.h"
-#include "app/unit1.h"
+#include "model/settings.h"
+#include "app/mainwindow.h"
 #include "keyboard/brailletable.h"
 
 namespace orvela {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 namespace orvela {
 

@@ -1,8 +1,8 @@
 #include "keyboard/echokeys.h"
 
 #include "keyboard/datafilelines.h"
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "platform/system/errors.h"
+#include "platform/files/inifile.h"
 
 namespace orvela {
 

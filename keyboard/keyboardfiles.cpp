@@ -3,7 +3,7 @@
 #include "keyboard/brailletable.h"
 #include "keyboard/brailletablechoice.h"
 #include "keyboard/echokeys.h"
-#include "settings/resourcelocalizer.h"
+#include "model/resourcelocalizer.h"
 
 namespace orvela {
 

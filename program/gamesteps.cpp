@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 #include "program/gametexts.h"
 #include "program/orvprog.h"
 #include "program/tunes.h"

@@ -1,6 +1,6 @@
 #include "program/gamesubroutines.h"
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "program/gametexts.h"
 #include "program/tunes.h"
 #include "runtime/input.h"

@@ -1,6 +1,6 @@
 #include "program/gametexts.h"
 
-#include "platform/codec.h"
+#include "platform/files/codec.h"
 
 namespace orvela {
 

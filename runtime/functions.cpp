@@ -9,11 +9,11 @@
 #include <random>
 #include <string_view>
 
-#include "app/datafiles.h"
-#include "platform/clock.h"
-#include "platform/codec.h"
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "model/datafiles.h"
+#include "platform/system/clock.h"
+#include "platform/files/codec.h"
+#include "platform/system/errors.h"
+#include "platform/files/inifile.h"
 
 namespace orvela {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/clock.h"
-#include "platform/eventpump.h"
+#include "platform/system/clock.h"
+#include "platform/system/eventpump.h"
 
 namespace orvela {
 

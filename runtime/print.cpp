@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "runtime/functions.h"
 #include "runtime/screen.h"
 #include "speech/speechoutput.h"

@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "app/settingsfile.h"
-#include "app/soundobjects.h"
-#include "platform/errors.h"
+#include "model/settings.h"
+#include "model/soundobjects.h"
+#include "platform/system/errors.h"
 
 namespace orvela {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/eventpump.h"
+#include "platform/system/eventpump.h"
 
 namespace orvela {
 

@@ -4,7 +4,7 @@
 // itself, so Orvela saying them too would talk over it. Orvela keeps its sounds and says
 // what only it knows (the review's line and column on F2). Without a screen reader
 // Orvela says everything itself.
-#include "platform/screenreader.h"
+#include "platform/system/screenreader.h"
 
 namespace orvela::speech {
 

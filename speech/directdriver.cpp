@@ -1,6 +1,6 @@
 #include <optional>
 
-#include "app/settingsfile.h"
+#include "model/settings.h"
 #include "speech/drivers.h"
 #include "speech/speechoutput.h"
 #include "speech/speechwait.h"

@@ -1,4 +1,4 @@
-#include "platform/spvoice.h"
+#include "platform/speechengines/spvoice.h"
 #include "speech/drivers.h"
 #include "speech/speechoutput.h"
 #include "speech/speechwait.h"

@@ -8,15 +8,15 @@
 #include <climits>
 #include <cmath>
 
-#include "app/settingsfile.h"
+#include "model/settings.h"
 #include "keyboard/echokeys.h"
 #include "keyboard/miniCZ.h"
-#include "platform/codec.h"
+#include "platform/files/codec.h"
 #include "runtime/soundcommands.h"
 #include "speech/speechdriver.h"
 #include "speech/speechwait.h"
 #include "speech/ttsnotifysink.h"
-#include "speech/unit4.h"
+#include "dialogs/voicedialog.h"
 
 namespace orvela::speech {
 

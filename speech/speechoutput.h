@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/spvoice.h"
-#include "platform/ttsengine.h"
+#include "platform/speechengines/spvoice.h"
+#include "platform/speechengines/ttsengine.h"
 
 namespace orvela::speech {
 

@@ -1,7 +1,7 @@
 #include "speech/speechsetup.h"
 
-#include "app/settingsfile.h"
-#include "platform/messagebox.h"
+#include "model/settings.h"
+#include "platform/system/messagebox.h"
 #include "speech/speechoutput.h"
 
 namespace orvela::speech {

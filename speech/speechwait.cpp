@@ -1,7 +1,7 @@
 #include "speech/speechwait.h"
 
-#include "platform/clock.h"
-#include "platform/eventpump.h"
+#include "platform/system/clock.h"
+#include "platform/system/eventpump.h"
 
 namespace orvela::speech {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The notify sink the direct engine reports to; only the audio start and stop matter.
-#include "platform/ttsengine.h"
+#include "platform/speechengines/ttsengine.h"
 
 namespace orvela::speech {
 

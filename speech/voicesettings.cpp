@@ -4,13 +4,13 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "app/settingsfile.h"
-#include "platform/codec.h"
-#include "platform/messagebox.h"
-#include "platform/process.h"
-#include "settings/resourcelocalizer.h"
+#include "model/settings.h"
+#include "platform/files/codec.h"
+#include "platform/system/messagebox.h"
+#include "platform/system/process.h"
+#include "model/resourcelocalizer.h"
 #include "speech/speechoutput.h"
-#include "speech/unit4.h"
+#include "dialogs/voicedialog.h"
 
 namespace orvela {
 

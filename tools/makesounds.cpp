@@ -3,8 +3,8 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/atomicfile.h"
-#include "platform/defaultwaves.h"
+#include "platform/files/atomicfile.h"
+#include "platform/audio/defaultwaves.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

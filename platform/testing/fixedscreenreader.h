@@ -1,6 +1,6 @@
 #pragma once
 // A screen reader that is running or not, as the test says; installs itself for its lifetime.
-#include "platform/screenreader.h"
+#include "platform/system/screenreader.h"
 
 namespace orvela::testing {
 

@@ -1,6 +1,6 @@
 #include "platform/testing/recordingbrailledisplay.h"
 
-#include "platform/eventpump.h"
+#include "platform/system/eventpump.h"
 
 namespace orvela::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/brailledisplay.h"
+#include "platform/brailledisplay/brailledisplay.h"
 
 namespace orvela::testing {
 

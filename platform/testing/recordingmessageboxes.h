@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messagebox.h"
+#include "platform/system/messagebox.h"
 
 namespace orvela::testing {
 

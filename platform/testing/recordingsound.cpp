@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/soundobjects.h"
-#include "platform/clock.h"
-#include "platform/defaultwaves.h"
-#include "platform/errors.h"
+#include "model/soundobjects.h"
+#include "platform/system/clock.h"
+#include "platform/audio/defaultwaves.h"
+#include "platform/system/errors.h"
 
 namespace orvela::testing {
 namespace {

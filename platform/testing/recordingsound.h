@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sounddevice.h"
+#include "platform/audio/sounddevice.h"
 
 namespace orvela::testing {
 

@@ -1,7 +1,7 @@
 #include "platform/testing/recordingspeechservice.h"
 
-#include "platform/clock.h"
-#include "platform/eventpump.h"
+#include "platform/system/clock.h"
+#include "platform/system/eventpump.h"
 
 namespace orvela::testing {
 namespace {

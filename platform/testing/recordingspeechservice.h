@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/eventpump.h"
-#include "platform/speechservice.h"
+#include "platform/system/eventpump.h"
+#include "platform/speechengines/speechservice.h"
 
 namespace orvela::testing {
 

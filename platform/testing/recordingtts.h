@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ttsengine.h"
+#include "platform/speechengines/ttsengine.h"
 
 namespace orvela::testing {
 

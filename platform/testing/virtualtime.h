@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/eventpump.h"
+#include "platform/system/clock.h"
+#include "platform/system/eventpump.h"
 
 namespace orvela::testing {
 

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
 #include "platform/testing/virtualtime.h"
 #include "speech/speechoutput.h"

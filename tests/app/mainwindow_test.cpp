@@ -10,17 +10,17 @@
 #include <map>
 #include <gtest/gtest.h>
 
-#include "app/datafiles.h"
-#include "app/settingsfile.h"
-#include "app/unit1.h"
+#include "model/datafiles.h"
+#include "model/settings.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
-#include "platform/codec.h"
-#include "platform/comerror.h"
-#include "platform/errors.h"
-#include "platform/process.h"
+#include "platform/files/codec.h"
+#include "platform/speechengines/comerror.h"
+#include "platform/system/errors.h"
+#include "platform/system/process.h"
 #include "runtime/screen.h"
-#include "settings/resourcelocalizer.h"
-#include "settings/unit7.h"
+#include "model/resourcelocalizer.h"
+#include "dialogs/aboutbox.h"
 #include "support/appfixture.h"
 
 namespace orvela {

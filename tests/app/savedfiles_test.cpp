@@ -8,11 +8,11 @@
 
 #include <sys/stat.h>
 
-#include "app/datafiles.h"
-#include "app/settingsfile.h"
-#include "app/unit1.h"
+#include "model/datafiles.h"
+#include "model/settings.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
-#include "platform/codec.h"
+#include "platform/files/codec.h"
 #include "support/appfixture.h"
 #include "support/unprivileged.h"
 

@@ -5,12 +5,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "app/datafiles.h"
+#include "model/datafiles.h"
 #include "app/sessionending.h"
-#include "app/soundobjects.h"
-#include "app/unit1.h"
+#include "model/soundobjects.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
-#include "platform/process.h"
+#include "platform/system/process.h"
 #include "support/appfixture.h"
 
 namespace orvela {

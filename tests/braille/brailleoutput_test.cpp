@@ -6,18 +6,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/settingsfile.h"
-#include "app/unit1.h"
+#include "model/settings.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
 #include "braille/brailleoutput.h"
 #include "keyboard/brailletable.h"
 #include "keyboard/brailletablechoice.h"
-#include "platform/codec.h"
+#include "platform/files/codec.h"
 #include "platform/testing/virtualtime.h"
 #include "runtime/input.h"
 #include "runtime/screen.h"
 #include "speech/speechoutput.h"
-#include "speech/unit6.h"
+#include "dialogs/reviewwindow.h"
 #include "support/appfixture.h"
 
 namespace orvela {

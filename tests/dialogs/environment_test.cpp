@@ -2,11 +2,11 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
-#include "app/unit1.h"
-#include "platform/codec.h"
-#include "settings/radiogroup.h"
-#include "settings/resourcelocalizer.h"
-#include "settings/unit3.h"
+#include "app/mainwindow.h"
+#include "platform/files/codec.h"
+#include "dialogs/radiogroup.h"
+#include "model/resourcelocalizer.h"
+#include "dialogs/environmentdialog.h"
 #include "dialogfixture.h"
 #include "modal.h"
 

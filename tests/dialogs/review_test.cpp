@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/datafiles.h"
+#include "model/datafiles.h"
 #include "keyboard/echokeys.h"
-#include "app/unit1.h"
-#include "platform/codec.h"
+#include "app/mainwindow.h"
+#include "platform/files/codec.h"
 #include "platform/testing/fixedscreenreader.h"
 #include "platform/testing/recordingsound.h"
 #include "platform/testing/virtualtime.h"
 #include "runtime/input.h"
 #include "runtime/screen.h"
-#include "settings/resourcelocalizer.h"
+#include "model/resourcelocalizer.h"
 #include "speech/speechoutput.h"
-#include "speech/unit6.h"
+#include "dialogs/reviewwindow.h"
 #include "support/speechrecorder.h"
 #include "dialogfixture.h"
 #include "modal.h"

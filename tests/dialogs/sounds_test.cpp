@@ -7,17 +7,17 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-#include "app/settingsfile.h"
-#include "app/unit1.h"
+#include "model/settings.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
-#include "platform/codec.h"
+#include "platform/files/codec.h"
 #include "platform/testing/recordingsound.h"
 #include "platform/testing/recordingtts.h"
 #include "platform/testing/virtualtime.h"
 #include "runtime/soundcommands.h"
-#include "settings/unit5.h"
+#include "dialogs/soundsdialog.h"
 #include "speech/speechoutput.h"
-#include "speech/unit4.h"
+#include "dialogs/voicedialog.h"
 #include "dialogfixture.h"
 #include "modal.h"
 

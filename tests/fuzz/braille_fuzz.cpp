@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "keyboard/brailletable.h"
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvela;

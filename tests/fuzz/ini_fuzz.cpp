@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/inifile.h"
+#include "platform/files/inifile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "keyboard/echokeys.h"
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvela;

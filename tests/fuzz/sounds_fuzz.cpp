@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/wavecollectionfile.h"
+#include "platform/system/errors.h"
+#include "platform/audio/wavecollectionfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

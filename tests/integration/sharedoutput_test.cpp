@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/soundobjects.h"
-#include "platform/audiooutput.h"
-#include "platform/codec.h"
-#include "platform/defaultwaves.h"
-#include "platform/espeakengine.h"
+#include "model/soundobjects.h"
+#include "platform/audio/audiooutput.h"
+#include "platform/files/codec.h"
+#include "platform/audio/defaultwaves.h"
+#include "platform/speechengines/espeakengine.h"
 
 namespace orvela {
 namespace {

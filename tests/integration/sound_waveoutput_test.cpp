@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settingsfile.h"
-#include "app/soundobjects.h"
-#include "platform/clock.h"
-#include "platform/defaultwaves.h"
+#include "model/settings.h"
+#include "model/soundobjects.h"
+#include "platform/system/clock.h"
+#include "platform/audio/defaultwaves.h"
 #include "runtime/soundcommands.h"
 
 namespace orvela {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/codec.h"
-#include "platform/eventpump.h"
-#include "platform/spvoice.h"
+#include "platform/files/codec.h"
+#include "platform/system/eventpump.h"
+#include "platform/speechengines/spvoice.h"
 #include "speech/speechoutput.h"
 #include "support/speechdaemon.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/codec.h"
-#include "platform/espeakengine.h"
-#include "platform/eventpump.h"
+#include "platform/files/codec.h"
+#include "platform/speechengines/espeakengine.h"
+#include "platform/system/eventpump.h"
 
 namespace orvela {
 namespace {

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "app/settingsfile.h"
-#include "app/unit1.h"
+#include "model/settings.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
-#include "platform/espeakengine.h"
+#include "platform/speechengines/espeakengine.h"
 #include "speech/speechoutput.h"
 #include "support/appfixture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "keyboardfixture.h"
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 namespace orvela {
 namespace {

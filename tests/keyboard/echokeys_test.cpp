@@ -5,7 +5,7 @@
 #include <string>
 
 #include "keyboardfixture.h"
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 namespace orvela {
 namespace {

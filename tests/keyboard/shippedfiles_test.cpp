@@ -14,9 +14,9 @@
 #include "keyboard/echokeys.h"
 #include "keyboard/keyboardfiles.h"
 #include "keyboardfixture.h"
-#include "platform/codec.h"
-#include "platform/errors.h"
-#include "settings/resourcelocalizer.h"
+#include "platform/files/codec.h"
+#include "platform/system/errors.h"
+#include "model/resourcelocalizer.h"
 
 namespace orvela {
 namespace {

@@ -16,8 +16,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "platform/codec.h"
-#include "settings/resourcelocalizer.h"
+#include "platform/files/codec.h"
+#include "model/resourcelocalizer.h"
 #include "support/speechdaemon.h"
 #include "support/xsession.h"
 

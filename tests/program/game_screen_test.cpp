@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codec.h"
+#include "platform/files/codec.h"
 #include "tests/program/gametranscript.h"
 
 namespace orvela::testing {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settingsfile.h"
-#include "platform/codec.h"
+#include "model/settings.h"
+#include "platform/files/codec.h"
 #include "platform/testing/recordingsound.h"
 #include "platform/testing/recordingspeechservice.h"
 #include "platform/testing/virtualtime.h"

@@ -8,9 +8,9 @@
 #include <random>
 #include <set>
 
-#include "app/datafiles.h"
-#include "platform/codec.h"
-#include "platform/errors.h"
+#include "model/datafiles.h"
+#include "platform/files/codec.h"
+#include "platform/system/errors.h"
 #include "platform/testing/virtualtime.h"
 
 using namespace orvela;

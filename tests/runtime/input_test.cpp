@@ -5,9 +5,9 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/eventpump.h"
-#include "app/unit1.h"
+#include "platform/system/clock.h"
+#include "platform/system/eventpump.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
 #include "platform/testing/virtualtime.h"
 #include "support/appfixture.h"

@@ -3,8 +3,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-#include "platform/codec.h"
-#include "platform/eventpump.h"
+#include "platform/files/codec.h"
+#include "platform/system/eventpump.h"
 #include "platform/testing/virtualtime.h"
 #include "runtime/screen.h"
 #include "support/speechrecorder.h"

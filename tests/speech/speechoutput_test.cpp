@@ -2,14 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/settingsfile.h"
-#include "platform/comerror.h"
+#include "model/settings.h"
+#include "platform/speechengines/comerror.h"
 #include "platform/testing/recordingmessageboxes.h"
 #include "platform/testing/recordingspeechservice.h"
 #include "platform/testing/recordingtts.h"
 #include "platform/testing/virtualtime.h"
 #include "keyboard/echokeys.h"
-#include "platform/codec.h"
+#include "platform/files/codec.h"
 #include "platform/testing/recordingsound.h"
 #include "speech/speechoutput.h"
 #include "support/speechrecorder.h"

@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 #include "app/windows.h"
 #include "speech/speechoutput.h"
-#include "speech/unit4.h"
+#include "dialogs/voicedialog.h"
 #include "support/appfixture.h"
 
 namespace orvela {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/comerror.h"
+#include "platform/system/clock.h"
+#include "platform/speechengines/comerror.h"
 #include "platform/testing/recordingspeechservice.h"
 #include "platform/testing/recordingtts.h"
 #include "platform/testing/virtualtime.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/comerror.h"
+#include "platform/speechengines/comerror.h"
 #include "platform/testing/recordingtts.h"
 #include "speech/drivers.h"
 #include "speech/speechdriver.h"

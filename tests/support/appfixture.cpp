@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settingsfile.h"
-#include "platform/defaultwaves.h"
-#include "platform/process.h"
+#include "model/settings.h"
+#include "platform/audio/defaultwaves.h"
+#include "platform/system/process.h"
 
 namespace orvela::testing {
 

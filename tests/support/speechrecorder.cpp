@@ -1,6 +1,6 @@
 #include "speechrecorder.h"
 
-#include "app/settingsfile.h"
+#include "model/settings.h"
 #include "speech/speechoutput.h"
 
 namespace orvela::testing {
