@@ -46,7 +46,23 @@ protected:
         echo_->waitForFinished(3000);
         echo_.reset();
     }
-    ~KeysOnX11() override { stop(); }
+    ~KeysOnX11() override {
+        stop();
+        if (other_) {
+            other_->kill();
+            other_->waitForFinished(3000);
+        }
+    }
+
+    // A second window to take the focus away: an X client of its own.
+    QString otherwindow() {
+        if (!other_) {
+            other_ = std::make_unique<QProcess>();
+            other_->setProcessEnvironment(x.environment());
+            other_->start("xmessage", {"-title", "Another window", "another window"});
+        }
+        return x.waitForWindow("Another window");
+    }
 
     // Runs xdotool and returns the handler calls it caused, once the window is quiet.
     std::vector<Call> calls(const QStringList& xdotoolArgs) {
@@ -84,6 +100,7 @@ protected:
 
     testing::XSession x;
     std::unique_ptr<QProcess> echo_;
+    std::unique_ptr<QProcess> other_;
 };
 
 TEST_F(KeysOnX11, CzechLayout) {
@@ -161,6 +178,27 @@ TEST_F(KeysOnX11, AHeldKeyAndAHeldChordGiveOneKeyUpAndOneText) {
         const auto chord = calls({"keydown", "f", "d", "sleep", "1", "keyup", "f", "d"});
         EXPECT_THAT(handed(chord), ElementsAre("62", "")) << name;
     }
+}
+
+TEST_F(KeysOnX11, KeysHeldWhileTheFocusGoesElsewhereAreDropped) {
+    ASSERT_TRUE(start("cz"));
+    const QString echo = x.waitForWindow("Orvela key echo");
+    const QString other = otherwindow();
+    ASSERT_FALSE(other.isEmpty()) << "xmessage did not show";
+    // D held, the focus taken away (the new window took it when it showed), D let go in
+    // the other window: back here, F2 (a key that types nothing) hands nothing, not the D.
+    // The focus stays away a second: Qt reports a focus that comes back at once as never lost.
+    calls({"windowactivate", "--sync", echo, "keydown", "d", "windowactivate", "--sync", other, "keyup", "d", "sleep", "1",
+           "windowactivate", "--sync", echo});
+    EXPECT_THAT(handed(calls({"key", "F2"})), ElementsAre(""));
+
+    // A key pressed in the other window and let go here was never down here: no key-up
+    // (unless the server's repeat of the held key reached this window first).
+    ASSERT_TRUE(start("cz"));
+    const QString again = x.waitForWindow("Orvela key echo");
+    const auto crossing = calls({"windowactivate", "--sync", other, "keydown", "d", "windowactivate", "--sync", again, "keyup", "d"});
+    if (count(crossing, "down", 'D') == 0) EXPECT_EQ(count(crossing, "up", 'D'), 0);
+    EXPECT_THAT(handed(calls({"key", "e"})), ElementsAre("65"));
 }
 
 }  // namespace
