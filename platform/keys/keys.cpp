@@ -110,14 +110,18 @@ KeyEventFilter::KeyEventFilter(KeyHandlers handlers, QObject* parent)
     : QObject(parent), handlers_(std::move(handlers)) {
     static const bool asked = usedetectableautorepeat(true);
     (void)asked;
+    watchfocuslosses();
+    focusLossesSeen_ = focuslosses();
 }
 
 bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
+        if (focusLossesSeen_ != focuslosses()) losekeys();
         keyPressed(static_cast<const QKeyEvent&>(*event));
         break;
     case QEvent::KeyRelease:
+        if (focusLossesSeen_ != focuslosses()) losekeys();
         keyReleased(static_cast<const QKeyEvent&>(*event));
         break;
     case QEvent::InputMethodQuery: {
@@ -131,9 +135,7 @@ bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusOut:
     case QEvent::WindowDeactivate:
-        deliverPendingRelease();
-        releaseallkeys();  // a key let go elsewhere must not stay down here
-        if (handlers_.keysLost) handlers_.keysLost();
+        losekeys();
         break;
     default:
         break;
@@ -187,6 +189,13 @@ void KeyEventFilter::keyReleased(const QKeyEvent& event) {
     } else {
         deliverPendingRelease();
     }
+}
+
+void KeyEventFilter::losekeys() {
+    focusLossesSeen_ = focuslosses();
+    deliverPendingRelease();
+    releaseallkeys();  // a key let go elsewhere must not stay down here
+    if (handlers_.keysLost) handlers_.keysLost();
 }
 
 void KeyEventFilter::deliverPendingRelease() {

@@ -41,6 +41,11 @@ void releaseallkeys();
 // release. The key filter asks for it when it is created; off X11 it does nothing.
 bool usedetectableautorepeat(bool on);
 bool detectableautorepeat();
+// How often the X server has taken the keyboard focus from one of the program's windows.
+// Qt reports no focus change at all when the focus comes back within a moment, yet keys
+// let go meanwhile were let go elsewhere. Watching starts with the first key filter.
+unsigned focuslosses();
+void watchfocuslosses();
 
 struct KeyHandlers {
     std::function<void(std::uint16_t key, unsigned shift)> keyDown;
@@ -69,9 +74,12 @@ private:
     void keyPressed(const QKeyEvent& event);
     void keyReleased(const QKeyEvent& event);
     void deliverPendingRelease();
+    // The focus left: a release still waiting goes out, and the keys held are forgotten.
+    void losekeys();
     void deliverRelease();
 
     KeyHandlers handlers_;
+    unsigned focusLossesSeen_ = 0;
     // Without detectable auto-repeat a release waits briefly: a press of the same key at the
     // same time makes it the server's repeat of a key still held. The timer comes from the
     // event pump, so the wait runs on the same time as every other wait.

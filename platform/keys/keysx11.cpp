@@ -1,6 +1,9 @@
 // Held keys on X11: by default the server sends them as release/press pairs; with XKB's
 // detectable auto-repeat it sends repeated presses and one release at the end.
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
+#include <xcb/xcb.h>
 
 #include "platform/keys/keys.h"
 
@@ -15,7 +18,36 @@ bool& inEffect() {
     return on;
 }
 
+unsigned& losses() {
+    static unsigned count = 0;
+    return count;
+}
+
+// Counts the X server's focus-out events of the program's windows, before Qt sees them.
+// The focus moving to a window inside one of ours, or the pointer's own focus, loses no keys.
+class FocusWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
+        const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+        if (focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER) ++losses();
+        return false;
+    }
+};
+
 }  // namespace
+
+unsigned focuslosses() { return losses(); }
+
+void watchfocuslosses() {
+    static FocusWatch watch;
+    static QCoreApplication* watched = nullptr;
+    if (!qApp || watched == qApp) return;
+    qApp->installNativeEventFilter(&watch);
+    watched = qApp;
+}
 
 bool usedetectableautorepeat(bool on) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

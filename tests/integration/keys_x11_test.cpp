@@ -64,11 +64,12 @@ protected:
         return x.waitForWindow("Another window");
     }
 
-    // Runs xdotool and returns the handler calls it caused, once the window is quiet.
+    // Runs xdotool and returns the handler calls it caused, once the window has been quiet
+    // for 600 ms (on a loaded machine the echo can stall for a few hundred).
     std::vector<Call> calls(const QStringList& xdotoolArgs) {
         if (!xdotoolArgs.isEmpty()) x.xdotool(xdotoolArgs);
         QByteArray out;
-        while (echo_->waitForReadyRead(300)) out += echo_->readAllStandardOutput();
+        while (echo_->waitForReadyRead(600)) out += echo_->readAllStandardOutput();
         out += echo_->readAllStandardOutput();
         std::vector<Call> result;
         for (const QByteArray& line : out.split('\n')) {
@@ -187,17 +188,21 @@ TEST_F(KeysOnX11, KeysHeldWhileTheFocusGoesElsewhereAreDropped) {
     ASSERT_FALSE(other.isEmpty()) << "xmessage did not show";
     // D held, the focus taken away (the new window took it when it showed), D let go in
     // the other window: back here, F2 (a key that types nothing) hands nothing, not the D.
-    // The focus stays away a second: Qt reports a focus that comes back at once as never lost.
-    calls({"windowactivate", "--sync", echo, "keydown", "d", "windowactivate", "--sync", other, "keyup", "d", "sleep", "1",
-           "windowactivate", "--sync", echo});
-    EXPECT_THAT(handed(calls({"key", "F2"})), ElementsAre(""));
+    // The focus comes back at once (Qt then reports no focus change) or after a second.
+    for (const QStringList& away : {QStringList{}, QStringList{"sleep", "1"}}) {
+        calls(QStringList{"windowactivate", "--sync", echo, "keydown", "d", "windowactivate", "--sync", other, "keyup", "d"} + away +
+              QStringList{"windowactivate", "--sync", echo});
+        EXPECT_THAT(handed(calls({"key", "F2"})), ElementsAre("")) << (away.isEmpty() ? "at once" : "after a second");
+    }
 
     // A key pressed in the other window and let go here was never down here: no key-up
     // (unless the server's repeat of the held key reached this window first).
     ASSERT_TRUE(start("cz"));
     const QString again = x.waitForWindow("Orvela key echo");
     const auto crossing = calls({"windowactivate", "--sync", other, "keydown", "d", "windowactivate", "--sync", again, "keyup", "d"});
-    if (count(crossing, "down", 'D') == 0) EXPECT_EQ(count(crossing, "up", 'D'), 0);
+    if (count(crossing, "down", 'D') == 0) {
+        EXPECT_EQ(count(crossing, "up", 'D'), 0);
+    }
     EXPECT_THAT(handed(calls({"key", "e"})), ElementsAre("65"));
 }
 
