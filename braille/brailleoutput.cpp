@@ -1,6 +1,5 @@
 #include "braille/brailleoutput.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -215,10 +214,7 @@ void BrailleOutput::key(braille::Key key) {
 
 bool brailledisplaysetting() { return settingsfile().readBool(kSection, kDisplayKey, true); }
 
-void brailledisplayitemClick() {
-    QAction* item = Form1->brailledisplayitem;
-    const bool on = !item->isChecked();
-    item->setChecked(on);
+void choosebrailledisplay(bool on) {
     settingsfile().writeBool(kSection, kDisplayKey, on);
     if (brailleoutput) brailleoutput->setenabled(on);
 }

@@ -55,8 +55,8 @@ private:
 // The one output, made with the windows; nullptr before and after.
 extern BrailleOutput* brailleoutput;
 
-// Settings > Braille display: switches the output and keeps the choice in the settings.
-void brailledisplayitemClick();
+// Switches the output and keeps the choice in the settings.
+void choosebrailledisplay(bool on);
 // The setting as stored: on unless turned off.
 bool brailledisplaysetting();
 
