@@ -1,7 +1,7 @@
 #include "app/brailleviews.h"
 
 #include <QPlainTextEdit>
-#include <QTextBlock>
+#include <QTextCursor>
 
 #include "app/mainwindow.h"
 #include "dialogs/reviewwindow.h"
@@ -24,7 +24,8 @@ public:
         if (Form6) Form6->routeto(place.line, place.column);
     }
     void watchreviewcaret(QObject* context, std::function<void()> moved) override {
-        if (Form6) QObject::connect(Form6->virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, context, std::move(moved));
+        if (!Form6) return;
+        QObject::connect(Form6->virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, context, std::move(moved));
     }
 };
 
