@@ -9,6 +9,7 @@
 
 #include "model/datafiles.h"
 #include "model/executablepath.h"
+#include "app/braillemenu.h"
 #include "app/menucheckitems.h"
 #include "app/screenview.h"
 #include "model/settings.h"
@@ -18,7 +19,6 @@
 #include "platform/system/messagebox.h"
 #include "platform/system/process.h"
 #include "braille/brailleoutput.h"
-#include "keyboard/braillekeyboard.h"
 #include "keyboard/brailletablechoice.h"
 #include "keyboard/keyboardfiles.h"
 #include "app/mainwindowkeys.h"

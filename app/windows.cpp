@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include "app/brailleviews.h"
 #include "app/mainwindow.h"
 #include "braille/brailleoutput.h"
 #include "program/orvprog.h"
@@ -22,7 +23,7 @@ void createwindows() {
     new TForm6();
     new TAboutbox();
     // The display follows the main window and the review, so it comes after them.
-    new BrailleOutput();
+    new BrailleOutput(windowbrailleviews());
     brailleoutput->setenabled(Form1->brailledisplayitem->isChecked());
 }
 

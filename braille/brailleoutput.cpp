@@ -1,17 +1,13 @@
 #include "braille/brailleoutput.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
-#include <QTextBlock>
+#include <QWidget>
 
 #include "model/settings.h"
-#include "app/mainwindow.h"
 #include "braille/displaykeys.h"
 #include "runtime/screen.h"
-#include "dialogs/reviewwindow.h"
 
 namespace orvela {
 
@@ -27,9 +23,9 @@ constexpr const char* kDisplayKey = "display";
 
 // Orvela's own X window, which the display is claimed for; 0 (the whole session) where
 // windows have no X id.
-std::uint64_t xwindow() {
-    if (!Form1 || QGuiApplication::platformName() != "xcb") return 0;
-    return static_cast<std::uint64_t>(Form1->winId());
+std::uint64_t xwindow(QWidget* screenwindow) {
+    if (!screenwindow || QGuiApplication::platformName() != "xcb") return 0;
+    return static_cast<std::uint64_t>(screenwindow->winId());
 }
 
 // Tells when one of Orvela's windows becomes active or stops being active.
@@ -47,7 +43,8 @@ private:
 
 }  // namespace
 
-BrailleOutput::BrailleOutput() : events_(std::make_shared<braille::DisplayEvents>()), retry_(eventPump().createTimer()) {
+BrailleOutput::BrailleOutput(std::unique_ptr<BrailleViews> views)
+    : views_(std::move(views)), events_(std::make_shared<braille::DisplayEvents>()), retry_(eventPump().createTimer()) {
     brailleoutput = this;
     events_->onKey = [this](braille::Key k) { key(k); };
     events_->onSizeChanged = [this] { show(); };
@@ -64,15 +61,14 @@ BrailleOutput::BrailleOutput() : events_(std::make_shared<braille::DisplayEvents
             if (alive.lock()) refresh();
         });
     });
-    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form6)})
+    for (QWidget* window : {views_->screenwindow(), views_->reviewwindow()})
         if (window) window->installEventFilter(activation_.get());
-    if (Form6)
-        QObject::connect(Form6->virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, &context_, [this] {
-            if (view() != View::review) return;
-            const QTextCursor caret = Form6->virtualscrmemo->textCursor();
-            window_ = windowat(caret.blockNumber(), caret.positionInBlock(), display_ ? display_->cells() : 0);
-            show();
-        });
+    views_->watchreviewcaret(&context_, [this] {
+        if (view() != View::review) return;
+        const ReviewPlace caret = views_->reviewcaret();
+        window_ = windowat(caret.line, caret.column, display_ ? display_->cells() : 0);
+        show();
+    });
     window_ = windowat(screen().lastrow(), 0, 1);
 }
 
@@ -97,8 +93,10 @@ void BrailleOutput::setenabled(bool enabled) {
 BrailleOutput::View BrailleOutput::view() const {
     const QWidget* active = QApplication::activeWindow();
     if (!active) return View::none;
-    if (Form6 && active == Form6 && Form6->isVisible()) return View::review;
-    if (Form1 && active == Form1) return View::screen;
+    const QWidget* review = views_->reviewwindow();
+    if (review && active == review && review->isVisible()) return View::review;
+    const QWidget* screenwindow = views_->screenwindow();
+    if (screenwindow && active == screenwindow) return View::screen;
     return View::none;
 }
 
@@ -140,13 +138,13 @@ void BrailleOutput::refresh() {
         shown_ = now;
         return;
     }
-    if (!display_->claimed() && !display_->claim(xwindow())) return;
+    if (!display_->claimed() && !display_->claim(xwindow(views_->screenwindow()))) return;
     if (now != shown_) {
         // A window coming to the front shows its own place: the review its caret, the
         // main window the line last printed on.
         if (now == View::review) {
-            const QTextCursor caret = Form6->virtualscrmemo->textCursor();
-            window_ = windowat(caret.blockNumber(), caret.positionInBlock(), display_->cells());
+            const ReviewPlace caret = views_->reviewcaret();
+            window_ = windowat(caret.line, caret.column, display_->cells());
         } else {
             window_ = windowat(screen().lastrow(), 0, 1);
         }
@@ -168,9 +166,9 @@ void BrailleOutput::show() {
     std::string line;
     std::optional<int> cursor;
     if (view() == View::review) {
-        line = Form6->line(window_.row);
-        const QTextCursor caret = Form6->virtualscrmemo->textCursor();
-        if (caret.blockNumber() == window_.row) cursor = caret.positionInBlock();
+        line = views_->reviewline(window_.row);
+        const ReviewPlace caret = views_->reviewcaret();
+        if (caret.line == window_.row) cursor = caret.column;
     } else {
         line = screen().lines()[static_cast<std::size_t>(window_.row)];
         if (scrcursor.getrow() == window_.row) cursor = scrcursor.getcol();
@@ -198,7 +196,7 @@ void BrailleOutput::key(braille::Key key) {
         break;
     case braille::Command::route:
         if (now == View::review && key.argument >= 1)
-            Form6->routeto(window_.row, window_.column + static_cast<int>(key.argument) - 1);
+            views_->routereview({window_.row, window_.column + static_cast<int>(key.argument) - 1});
         return;  // the caret's move shows itself
     case braille::Command::dots:
         if (now == View::screen) typedisplaychord(dotschord(key.argument));
@@ -215,10 +213,7 @@ void BrailleOutput::key(braille::Key key) {
 
 bool brailledisplaysetting() { return settingsfile().readBool(kSection, kDisplayKey, true); }
 
-void brailledisplayitemClick() {
-    QAction* item = Form1->brailledisplayitem;
-    const bool on = !item->isChecked();
-    item->setChecked(on);
+void choosebrailledisplay(bool on) {
     settingsfile().writeBool(kSection, kDisplayKey, on);
     if (brailleoutput) brailleoutput->setenabled(on);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "braille/brailleviews.h"
 #include "braille/braillewindow.h"
 #include "platform/brailledisplay/brailledisplay.h"
 #include "platform/system/eventpump.h"
@@ -16,7 +17,7 @@ namespace orvela {
 
 class BrailleOutput {
 public:
-    BrailleOutput();
+    explicit BrailleOutput(std::unique_ptr<BrailleViews> views);
     ~BrailleOutput();
 
     // Off: the display is let go and no connection is kept or tried.
@@ -40,6 +41,8 @@ private:
     void key(braille::Key key);
     void show();
 
+    // First made, last gone: the connections to the windows end before it.
+    std::unique_ptr<BrailleViews> views_;
     std::shared_ptr<braille::DisplayEvents> events_;
     // Ends the signal connections to the windows with the output.
     QObject context_;
@@ -55,8 +58,8 @@ private:
 // The one output, made with the windows; nullptr before and after.
 extern BrailleOutput* brailleoutput;
 
-// Settings > Braille display: switches the output and keeps the choice in the settings.
-void brailledisplayitemClick();
+// Switches the output and keeps the choice in the settings.
+void choosebrailledisplay(bool on);
 // The setting as stored: on unless turned off.
 bool brailledisplaysetting();
 

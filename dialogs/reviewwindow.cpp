@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "keyboard/echochar.h"
 #include "platform/files/codec.h"
 #include "platform/keys/keys.h"
 #include "platform/system/messagebox.h"
@@ -145,7 +146,7 @@ void TForm6::routeto(int line, int column) {
     if (!speech::voiceready) return;
     speech::stopspeech();
     const auto at = static_cast<std::size_t>(caret());
-    speech::echochar(std::string(1, at < text_.size() ? text_[at] : '\0'));
+    echochar(std::string(1, at < text_.size() ? text_[at] : '\0'));
 }
 
 void TForm6::virtualscrmemoKeyDown(std::uint16_t key, unsigned /*shift*/) {
@@ -196,7 +197,7 @@ void TForm6::virtualscrmemoKeyUp(std::uint16_t key, unsigned shift) {
         if (end > at) speech::speakandwait(text_.substr(at, end - at));
         return;
     }
-    speech::echochar(std::string(1, here));
+    echochar(std::string(1, here));
 }
 
 void showvirtualscreen() {

@@ -1,12 +1,8 @@
 #include "keyboard/braillekeyboard.h"
 
-#include <QAction>
-
 #include "model/settings.h"
-#include "app/mainwindow.h"
 #include "keyboard/brailletable.h"
 #include "platform/keys/keys.h"
-#include "runtime/soundcommands.h"
 
 namespace orvela {
 
@@ -40,22 +36,11 @@ std::string emitchord() {
     return text;
 }
 
-void braillekeyboarditemClick() {
-    QAction* item = Form1->braillekeyboarditem;
-    if (item->isChecked()) {
-        item->setChecked(false);
-        sound({600}, 50, 3);
-        sound({400}, 50, 3);
-    } else {
-        sound({400}, 50, 3);
-        sound({600}, 50, 3);
-        item->setChecked(true);
-    }
-    braillekeys = item->isChecked();
+void setbraillekeyboard(bool on) {
+    braillekeys = on;
     // A chord begun in one mode is not finished in the other: a key held over the switch
     // would otherwise hand it at its release.
     brlchord.clear();
-    writesettings();
 }
 
 }  // namespace orvela

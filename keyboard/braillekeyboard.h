@@ -13,7 +13,8 @@ void readchord();
 // The text of the chord collected so far (empty when it gives none); the chord is emptied.
 std::string emitchord();
 
-// The menu item that switches the mode, with a rising or falling pair of notes.
-void braillekeyboarditemClick();
+// Switches the keys between the Braille keyboard and the ordinary one; a chord begun
+// is dropped.
+void setbraillekeyboard(bool on);
 
 }  // namespace orvela

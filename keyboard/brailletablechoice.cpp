@@ -1,11 +1,9 @@
 #include "keyboard/brailletablechoice.h"
 
-#include <QAction>
 #include <algorithm>
 #include <iterator>
 
 #include "model/settings.h"
-#include "app/mainwindow.h"
 #include "keyboard/brailletable.h"
 
 namespace orvela {
@@ -39,13 +37,6 @@ void choosebrailletable(const std::string& name) {
     }
     brlprefix.clear();
     settingsfile().writeString(kSection, kKey, name);
-}
-
-void slovakbrailleitemClick() {
-    QAction* item = Form1->slovakbrailleitem;
-    const bool slovak = !item->isChecked();
-    choosebrailletable(slovak ? kSlovakBrailleTableFile : kBrailleTableFile);
-    item->setChecked(slovak);
 }
 
 }  // namespace orvela

@@ -13,7 +13,4 @@ std::string chosenbrailletable();
 // cannot be read raises, and the table in use stays.
 void choosebrailletable(const std::string& name);
 
-// Settings > Slovak Braille table: switches between the Slovak and the Czech table.
-void slovakbrailleitemClick();
-
 }  // namespace orvela

@@ -9,10 +9,7 @@
 #include <cmath>
 
 #include "model/settings.h"
-#include "keyboard/echokeys.h"
-#include "keyboard/miniCZ.h"
 #include "platform/files/codec.h"
-#include "runtime/soundcommands.h"
 #include "speech/speechdriver.h"
 #include "speech/speechwait.h"
 #include "speech/ttsnotifysink.h"
@@ -123,16 +120,6 @@ void speak(const std::string& text) { speechdriver().speak(text); }
 void speakandwait(const std::string& text) { speechdriver().speakandwait(text); }
 
 void stopspeech() { speechdriver().stop(); }
-
-void echochar(const std::string& text) {
-    if (!voiceready) return;
-    // The screen review passes code 0 for the place after the last character.
-    if (text.empty() || text == std::string(1, '\0')) return;
-    if (text.size() == 1 && iscapital(static_cast<unsigned char>(text[0]), kWindows1250Pairs)) sound({2000}, 20, 1);
-    const auto name = keyname(static_cast<unsigned char>(text[0]));
-    if (!name || name->empty()) return;
-    speechdriver().sayname(*name);
-}
 
 void createnotifysink() { notifysink = std::make_shared<TTTSNotifySink>(); }
 

@@ -33,7 +33,6 @@ extern TSpVoice voice5;
 void speak(const std::string& text);
 void speakandwait(const std::string& text);
 void stopspeech();
-void echochar(const std::string& text);
 
 void preparesapi4();
 bool sapi4available();

@@ -42,6 +42,7 @@
 #include "model/datafiles.h"
 #include "model/settings.h"
 #include "model/soundobjects.h"
+#include "app/braillemenu.h"
 #include "app/mainwindow.h"
 #include "app/windows.h"
 #include "keyboard/braillekeyboard.h"
