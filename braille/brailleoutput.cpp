@@ -22,8 +22,6 @@ namespace {
 // Long enough not to wake an idle machine, short enough that a display plugged in is
 // picked up before the user wonders.
 constexpr int kRetryMs = 3000;
-constexpr const char* kSection = "braille";
-constexpr const char* kDisplayKey = "display";
 
 // Orvela's own X window, which the display is claimed for; 0 (the whole session) where
 // windows have no X id.
@@ -213,13 +211,13 @@ void BrailleOutput::key(braille::Key key) {
     show();
 }
 
-bool brailledisplaysetting() { return settingsfile().readBool(kSection, kDisplayKey, true); }
+bool brailledisplaysetting() { return storedbrailledisplay(); }
 
 void brailledisplayitemClick() {
     QAction* item = Form1->brailledisplayitem;
     const bool on = !item->isChecked();
     item->setChecked(on);
-    settingsfile().writeBool(kSection, kDisplayKey, on);
+    storebrailledisplay(on);
     if (brailleoutput) brailleoutput->setenabled(on);
 }
 

@@ -13,8 +13,6 @@ namespace orvela {
 namespace {
 
 constexpr const char* kTables[] = {kBrailleTableFile, kSlovakBrailleTableFile};
-constexpr const char* kSection = "keyboard";
-constexpr const char* kKey = "brailletable";
 
 bool shipped(const std::string& name) {
     return std::find(std::begin(kTables), std::end(kTables), name) != std::end(kTables);
@@ -23,7 +21,7 @@ bool shipped(const std::string& name) {
 }  // namespace
 
 std::string chosenbrailletable() {
-    const std::string name = settingsfile().readString(kSection, kKey, kBrailleTableFile);
+    const std::string name = storedbrailletable(kBrailleTableFile);
     return shipped(name) ? name : kBrailleTableFile;
 }
 
@@ -38,7 +36,7 @@ void choosebrailletable(const std::string& name) {
         throw;
     }
     brlprefix.clear();
-    settingsfile().writeString(kSection, kKey, name);
+    storebrailletable(name);
 }
 
 void slovakbrailleitemClick() {

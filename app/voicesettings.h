@@ -1,7 +1,12 @@
 #pragma once
-// The voice keys of the settings file: the chosen voice and its bar positions.
+// The direct engine's voice between the settings file and the voice dialog: the dialog
+// lists, opens and shows the voice, the file keeps it.
 namespace orvela {
 
+// Lists the voices in the voice dialog.
+void listvoices();
+// Opens the selected voice; the voice dialog shows its settings.
+void openvoice();
 // Selects and opens the saved voice and applies the saved bar positions; a saved voice
 // that is not installed ends the process after a message.
 void readvoicesettings();
