@@ -13,6 +13,28 @@ bool braillekeys = false;
 
 namespace {
 
+// A key of the file: section and key as they are written. Reading finds them in any case.
+struct SettingKey {
+    const char* section;
+    const char* key;
+};
+
+namespace settingkeys {
+constexpr SettingKey voiceallowed{"voice", "voiceallowed"};
+constexpr SettingKey orvelasounds{"sounds", "orvelasounds"};
+constexpr SettingKey sndvolume{"sounds", "sndvolume"};
+constexpr SettingKey braillekeys{"keyboard", "braillekeys"};
+constexpr SettingKey brailletable{"keyboard", "brailletable"};
+constexpr SettingKey brailledisplay{"braille", "display"};
+constexpr SettingKey language{"environment", "language"};
+// The desktop speech service is in use; written in capitals, as files already hold it.
+constexpr SettingKey usesapi5{"Voice", "SAPI5"};
+constexpr SettingKey voiceperson{"Voice", "person"};
+constexpr SettingKey voicepitch{"Voice", "pitch"};
+constexpr SettingKey voicespeed{"Voice", "speed"};
+constexpr SettingKey voicevolume{"Voice", "volume"};
+}  // namespace settingkeys
+
 std::string& overridePath() {
     static std::string path;
     return path;
@@ -21,6 +43,9 @@ std::string& overridePath() {
 bool readBool(SettingKey at, bool fallback) { return settingsfile().readBool(at.section, at.key, fallback); }
 std::int32_t readInteger(SettingKey at, std::int32_t fallback) {
     return settingsfile().readInteger(at.section, at.key, fallback);
+}
+std::string readString(SettingKey at, const std::string& fallback) {
+    return settingsfile().readString(at.section, at.key, fallback);
 }
 void writeBool(SettingKey at, bool value) { settingsfile().writeBool(at.section, at.key, value); }
 void writeInteger(SettingKey at, std::int32_t value) { settingsfile().writeInteger(at.section, at.key, value); }
@@ -70,13 +95,12 @@ bool storedbrailledisplay() { return readBool(settingkeys::brailledisplay, true)
 void storebrailledisplay(bool on) { writeBool(settingkeys::brailledisplay, on); }
 
 std::string storedbrailletable(const std::string& fallback) {
-    return settingsfile().readString(settingkeys::brailletable.section, settingkeys::brailletable.key, fallback);
+    return readString(settingkeys::brailletable, fallback);
 }
 void storebrailletable(const std::string& name) { writeString(settingkeys::brailletable, name); }
 
 StoredVoice storedvoice() {
-    const SettingKey person = settingkeys::voiceperson;
-    return {settingsfile().readString(person.section, person.key, ""), readInteger(settingkeys::voicepitch, 0),
+    return {readString(settingkeys::voiceperson, ""), readInteger(settingkeys::voicepitch, 0),
             readInteger(settingkeys::voicespeed, 0), readInteger(settingkeys::voicevolume, 255)};
 }
 

@@ -14,28 +14,6 @@ extern bool orvelasounds;       // the device sounds play
 extern std::int32_t sndvolume;  // device sound volume, hundredths of a decibel, -10000..0
 extern bool braillekeys;        // the keys act as a six-key Braille keyboard
 
-// A key of the file: section and key as they are written. Reading finds them in any case.
-struct SettingKey {
-    const char* section;
-    const char* key;
-};
-
-namespace settingkeys {
-inline constexpr SettingKey voiceallowed{"voice", "voiceallowed"};
-inline constexpr SettingKey orvelasounds{"sounds", "orvelasounds"};
-inline constexpr SettingKey sndvolume{"sounds", "sndvolume"};
-inline constexpr SettingKey braillekeys{"keyboard", "braillekeys"};
-inline constexpr SettingKey brailletable{"keyboard", "brailletable"};
-inline constexpr SettingKey brailledisplay{"braille", "display"};
-inline constexpr SettingKey language{"environment", "language"};
-// The desktop speech service is in use.
-inline constexpr SettingKey usesapi5{"Voice", "SAPI5"};
-inline constexpr SettingKey voiceperson{"Voice", "person"};
-inline constexpr SettingKey voicepitch{"Voice", "pitch"};
-inline constexpr SettingKey voicespeed{"Voice", "speed"};
-inline constexpr SettingKey voicevolume{"Voice", "volume"};
-}  // namespace settingkeys
-
 // The executable's path with the extension replaced by ".ini". Tests read the file
 // through it; the program goes through the functions below.
 IniFile settingsfile();
