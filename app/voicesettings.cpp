@@ -14,10 +14,14 @@ void listvoices() {
 }
 
 void openvoice() {
-    if (Form4)
-        Form4->openvoice();
-    else
+    if (!Form4) {
         speech::openvoice();
+        return;
+    }
+    if (speech::openvoice([](speech::VoiceSetting setting, const speech::SettingRange& range) {
+            if (Form4) Form4->showsetting(setting, range);
+        }))
+        Form4->enablebars();
 }
 
 void readvoicesettings() {
@@ -30,7 +34,7 @@ void readvoicesettings() {
         endProcessNow();
     }
     Form4->selectvoice(match);
-    Form4->openvoice();
+    openvoice();
     Form4->showbarpositions(saved);
 }
 

@@ -5,7 +5,8 @@ namespace orvela {
 
 // Lists the voices in the voice dialog.
 void listvoices();
-// Opens the selected voice; the voice dialog shows its settings.
+// Opens the selected voice; the voice dialog shows its settings' limits and values on
+// its bars, which then become usable.
 void openvoice();
 // Selects and opens the saved voice and applies the saved bar positions; a saved voice
 // that is not installed ends the process after a message.

@@ -57,17 +57,6 @@ constexpr SettingBar kSettingBars[] = {
     {speech::VoiceSetting::volume, &TForm4::volumetb, false},
 };
 
-// Range first, then position: each change of position runs the bar's change handler.
-void showsetting(TForm4& form, speech::VoiceSetting setting, const speech::SettingRange& range) {
-    for (const SettingBar& shown : kSettingBars) {
-        if (shown.setting != setting) continue;
-        QSlider* bar = form.*shown.bar;
-        form.setbarrange(bar, toBar(range.lo), toBar(range.hi));
-        form.setbarposition(bar, toBar(range.current));
-        if (shown.withTicks) bar->setTickInterval(speech::tickspacing(range.lo, range.hi));
-    }
-}
-
 // What the dialog says, unless a screen reader says it.
 void announce(const std::string& text) {
     if (!speech::screenreaderspeaks()) speech::speakandwait(text);
@@ -232,11 +221,15 @@ void TForm4::selectvoice(int row) {
     voicelistClick();
 }
 
-void TForm4::openvoice() {
-    if (speech::openvoice([this](speech::VoiceSetting setting, const speech::SettingRange& range) {
-            showsetting(*this, setting, range);
-        }))
-        enablebars();
+// Range first, then position: each change of position runs the bar's change handler.
+void TForm4::showsetting(speech::VoiceSetting setting, const speech::SettingRange& range) {
+    for (const SettingBar& shown : kSettingBars) {
+        if (shown.setting != setting) continue;
+        QSlider* bar = this->*shown.bar;
+        setbarrange(bar, toBar(range.lo), toBar(range.hi));
+        setbarposition(bar, toBar(range.current));
+        if (shown.withTicks) bar->setTickInterval(speech::tickspacing(range.lo, range.hi));
+    }
 }
 
 void TForm4::showbarpositions(const StoredVoice& voice) {

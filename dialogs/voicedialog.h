@@ -13,6 +13,7 @@ class QSlider;
 
 namespace orvela::speech {
 enum class VoiceSetting;
+struct SettingRange;
 }
 
 namespace orvela {
@@ -58,9 +59,8 @@ public:
     int findvoice(const std::string& name) const;
     // Selects the row quietly and takes its voice as the one to open.
     void selectvoice(int row);
-    // Opens the selected voice and shows its settings' limits and values on the bars,
-    // which then become usable.
-    void openvoice();
+    // An opened voice's setting: its bar takes the limits, then the value.
+    void showsetting(speech::VoiceSetting setting, const speech::SettingRange& range);
     // Moves the bars to the voice's pitch, speed and volume, in that order.
     void showbarpositions(const StoredVoice& voice);
     // The selected voice and the bars' positions.
