@@ -12,6 +12,7 @@
 #include "app/braillemenu.h"
 #include "app/menucheckitems.h"
 #include "app/screenview.h"
+#include "app/settingsmenu.h"
 #include "model/settings.h"
 #include "model/soundobjects.h"
 #include "dialogs/aboutbox.h"
@@ -31,7 +32,7 @@
 #include "dialogs/soundsdialog.h"
 #include "speech/speechoutput.h"
 #include "app/voicemenu.h"
-#include "speech/voicesettings.h"
+#include "app/voicesettings.h"
 
 namespace orvela {
 
@@ -152,7 +153,7 @@ void TForm1::captionMenu() {
 }
 
 void TForm1::FormCreate() {
-    languagebase = settingsfile().readInteger("environment", "language", 1000);
+    languagebase = storedlanguage();
     const QString exeName = QFileInfo(executablepath()).fileName().section('.', 0, 0);
     setWindowTitle(exeName + " - " + caption(1));
     captionMenu();
@@ -168,7 +169,11 @@ void TForm1::FormCreate() {
     braillekeys = false;
 
     speech::preparesapi4();
-    readsettings();
+    // Allowed at a first start only when the engine can really speak, not merely list its voices.
+    if (readsettings(speech::sapi4canspeak)) {
+        usesapi5submenu->setChecked(storedusesapi5());
+        braillekeyboarditem->setChecked(braillekeys);
+    }
     brailledisplayitem->setChecked(brailledisplaysetting());
     slovakbrailleitem->setChecked(chosenbrailletable() == kSlovakBrailleTableFile);
     speech::usesapi5 = speech::voiceready = usesapi5submenu->isChecked();
@@ -207,7 +212,7 @@ void TForm1::StartsubmenuClick() {
     if (!usesapi5submenu->isChecked()) {
         if (voiceallowed) readvoicesettings();
         if (!speech::voiceready && voiceallowed) {
-            speech::openvoice();
+            openvoice();
             writevoicesettings();
             readvoicesettings();
         }

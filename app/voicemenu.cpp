@@ -5,6 +5,7 @@
 
 #include "model/settings.h"
 #include "app/mainwindow.h"
+#include "app/voicesettings.h"
 #include "platform/files/codec.h"
 #include "platform/system/messagebox.h"
 #include "runtime/soundcommands.h"
@@ -12,7 +13,6 @@
 #include "speech/besidescreenreader.h"
 #include "speech/speechoutput.h"
 #include "dialogs/voicedialog.h"
-#include "speech/voicesettings.h"
 
 namespace orvela {
 
@@ -23,7 +23,7 @@ void VoicesubmenuClick() {
     }
     if (!Form4) return;
     if (!speech::voiceready) {
-        speech::openvoice();
+        openvoice();
         writevoicesettings();
     }
     readvoicesettings();
@@ -45,7 +45,7 @@ void usesapi5submenuClick() {
     speech::usesapi5 = checked;
     speech::voiceready = checked;
     Form1->Voicesubmenu->setEnabled(!checked);
-    settingsfile().writeBool("Voice", "SAPI5", checked);
+    storeusesapi5(checked);
     // A rising pair when the service takes over, a falling pair when it hands back.
     const double first = checked ? 400 : 600;
     const double second = checked ? 600 : 400;

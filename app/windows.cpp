@@ -2,7 +2,10 @@
 
 #include "app/brailleviews.h"
 #include "app/mainwindow.h"
+#include "app/voicesettings.h"
 #include "braille/brailleoutput.h"
+#include "model/settings.h"
+#include "platform/system/messagebox.h"
 #include "program/orvprog.h"
 #include "dialogs/environmentdialog.h"
 #include "dialogs/soundsdialog.h"
@@ -18,7 +21,11 @@ void createwindows() {
     setprogram(orvprog);
     new TForm3();
     new TForm4();
+    // The file has the last word on the voice, also when writing it at a first start failed.
+    voiceallowed = storedvoiceallowed();
     speech::setupspeech();
+    // Failing to list the voices skips no other step of the start.
+    if (voiceallowed) guarded([] { listvoices(); });
     new TForm5();
     new TForm6();
     new TAboutbox();

@@ -18,8 +18,6 @@ namespace {
 // Long enough not to wake an idle machine, short enough that a display plugged in is
 // picked up before the user wonders.
 constexpr int kRetryMs = 3000;
-constexpr const char* kSection = "braille";
-constexpr const char* kDisplayKey = "display";
 
 // Orvela's own X window, which the display is claimed for; 0 (the whole session) where
 // windows have no X id.
@@ -211,10 +209,10 @@ void BrailleOutput::key(braille::Key key) {
     show();
 }
 
-bool brailledisplaysetting() { return settingsfile().readBool(kSection, kDisplayKey, true); }
+bool brailledisplaysetting() { return storedbrailledisplay(); }
 
 void choosebrailledisplay(bool on) {
-    settingsfile().writeBool(kSection, kDisplayKey, on);
+    storebrailledisplay(on);
     if (brailleoutput) brailleoutput->setenabled(on);
 }
 

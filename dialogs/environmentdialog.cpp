@@ -2,9 +2,7 @@
 
 #include <QPushButton>
 
-#include "model/settings.h"
 #include "platform/files/codec.h"
-#include "platform/system/messagebox.h"
 #include "dialogs/radiogroup.h"
 #include "model/resourcelocalizer.h"
 
@@ -15,8 +13,6 @@ TForm3* Form3 = nullptr;
 namespace {
 
 QString text(int offset) { return codec::toQString(localized(offset)); }
-
-std::int32_t storedlanguage() { return settingsfile().readInteger("environment", "language", 1000); }
 
 }  // namespace
 
@@ -50,9 +46,10 @@ void TForm3::FormCreate() {
     std::vector<std::pair<std::string, std::int32_t>> languages;
     TResourceLocalizer::GetLanguages(languages);
     languagergroup->setItems(languages);
-    // Selecting the first entry runs the click; the stored language is read again after it.
+    // Selecting the first entry runs the click; the language in use is put back after it.
+    const std::int32_t inuse = languagebase;
     languagergroup->setItemIndex(0);
-    languagebase = storedlanguage();
+    languagebase = inuse;
     caption();
 }
 
@@ -70,20 +67,18 @@ void TForm3::languagergroupClick() {
     caption();
 }
 
-void environmentsubmenuClick() {
-    if (!Form3) return;
-    TRadioGroup& group = *Form3->languagergroup;
+TForm3::LanguageChoice TForm3::chooselanguage() {
+    TRadioGroup& group = *languagergroup;
     const std::int32_t remembered = languagebase;
     const int wanted = languagebase / 1000 - 1;
     group.setItemIndex(wanted >= group.count() ? group.count() - 1 : wanted);
     const int shownIndex = group.itemIndex();
     group.setFocus();
-    if (Form3->exec() != QDialog::Accepted) {
+    if (exec() != QDialog::Accepted) {
         languagebase = remembered;
-        return;
+        return {false, false};
     }
-    settingsfile().writeInteger("environment", "language", languagebase);
-    if (group.itemIndex() != shownIndex) messageBoxes().message(localized(6));
+    return {true, group.itemIndex() != shownIndex};
 }
 
 }  // namespace orvela

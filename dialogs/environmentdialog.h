@@ -21,14 +21,18 @@ public:
     // The selected language becomes languagebase; the dialog re-captions itself in it.
     void languagergroupClick();
 
+    struct LanguageChoice {
+        bool accepted;  // OK: languagebase holds the chosen language
+        bool changed;   // another language than the one shown was chosen
+    };
+    // Shows the dialog on languagebase; anything but OK puts languagebase back.
+    LanguageChoice chooselanguage();
+
 private:
     void FormCreate();
     void caption();
 };
 
 extern TForm3* Form3;
-
-// Settings > Environment: shows the dialog; OK stores the language.
-void environmentsubmenuClick();
 
 }  // namespace orvela

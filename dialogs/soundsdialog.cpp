@@ -1,6 +1,5 @@
 #include "dialogs/soundsdialog.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -9,13 +8,10 @@
 #include <cstdint>
 
 #include "model/settings.h"
-#include "app/mainwindow.h"
 #include "platform/files/codec.h"
 #include "platform/system/messagebox.h"
 #include "runtime/soundcommands.h"
 #include "model/resourcelocalizer.h"
-#include "speech/speechoutput.h"
-#include "speech/voicesettings.h"
 
 namespace orvela {
 
@@ -95,47 +91,14 @@ void TForm5::sndvoltrackbarChange() {
     if (isActiveWindow()) sound({1000}, 100, 1);
 }
 
-namespace {
-
-// OK: a voice newly allowed is listed and opened, unless there is no engine that can
-// speak (as at the first start: an engine that lists voices but cannot load one counts
-// as none, rather than failing the open and losing the other settings).
-void allowvoice(TForm5& form) {
-    if (form.voicecheckbox->isChecked() && !voiceallowed) {
-        if (!speech::sapi4canspeak()) {
-            form.voicecheckbox->setChecked(false);
-            messageBoxes().message(localized(40));
-        } else {
-            speech::listvoices();
-            speech::openvoice();
-            writevoicesettings();
-        }
-    }
-    voiceallowed = form.voicecheckbox->isChecked();
-    if (Form1) Form1->Voicesubmenu->setEnabled(voiceallowed);
-    orvelasounds = form.orvelasoundschk->isChecked();
-    writesettings();
-}
-
-}  // namespace
-
-void soundssubmenuClick() {
-    if (!Form5) return;
-    TForm5& form = *Form5;
-    form.voicecheckbox->setChecked(voiceallowed);
-    form.orvelasoundschk->setChecked(orvelasounds);
+void TForm5::showsettings() {
+    voicecheckbox->setChecked(voiceallowed);
+    orvelasoundschk->setChecked(orvelasounds);
     // Moving the bar stores its own rounding of the volume back; no sample, not yet active.
     // Wide arithmetic: a volume from the file may lie anywhere in 32 bits.
     const std::int64_t position = (std::int64_t{sndvolume} - kSilent) / kVolumeStep;
-    form.sndvoltrackbar->setValue(static_cast<int>(std::clamp<std::int64_t>(position, 0, 100)));
-    form.sndvoltrackbar->setEnabled(orvelasounds);
-    const std::int32_t remembered = sndvolume;
-    form.voicecheckbox->setFocus();
-    if (form.exec() == QDialog::Accepted) {
-        allowvoice(form);
-    } else {
-        sndvolume = remembered;
-    }
+    sndvoltrackbar->setValue(static_cast<int>(std::clamp<std::int64_t>(position, 0, 100)));
+    sndvoltrackbar->setEnabled(orvelasounds);
 }
 
 }  // namespace orvela

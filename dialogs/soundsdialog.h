@@ -27,15 +27,13 @@ public:
     void orvelasoundschkClick();
     // The position becomes the volume; a sample plays while the dialog is active.
     void sndvoltrackbarChange();
+    // Shows whether the voice is allowed, whether the device sounds play, and their volume.
+    void showsettings();
 
 private:
     void FormCreate();
 };
 
 extern TForm5* Form5;
-
-// Settings > Sounds: shows the dialog; OK applies and writes the three settings,
-// anything else puts the volume back.
-void soundssubmenuClick();
 
 }  // namespace orvela

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
+#include <climits>
 
 #include "model/settings.h"
 #include "platform/files/codec.h"
@@ -40,6 +42,20 @@ QSlider* newBar(QWidget* parent) {
 
 std::string caption(const QLabel* label) { return codec::fromQString(label->text()); }
 std::string caption(const QPushButton* button) { return codec::fromQString(button->text()); }
+
+int toBar(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
+
+// The bar that shows each setting; the volume bar has no tick spacing.
+struct SettingBar {
+    speech::VoiceSetting setting;
+    QSlider* TForm4::*bar;
+    bool withTicks;
+};
+constexpr SettingBar kSettingBars[] = {
+    {speech::VoiceSetting::rate, &TForm4::speedtb, true},
+    {speech::VoiceSetting::pitch, &TForm4::pitchtb, true},
+    {speech::VoiceSetting::volume, &TForm4::volumetb, false},
+};
 
 // What the dialog says, unless a screen reader says it.
 void announce(const std::string& text) {
@@ -120,7 +136,6 @@ void TForm4::FormCreate() {
     volumestatic->setText(codec::toQString(localized(15)));
     vyberhlasbitbtn->setText(codec::toQString(localized(16)));
     closebitbtn->setText(codec::toQString(localized(17)));
-    voiceallowed = settingsfile().readBool("voice", "voiceallowed", true);
     worddelimiters.reset();
     for (const unsigned char delimiter : {13, 32, 44}) worddelimiters.set(delimiter);
 }
@@ -137,7 +152,7 @@ void TForm4::FormClose() { voicedialogshown = false; }
 void TForm4::voicelistClick() {
     if (!speech::sapi4available()) return;
     if (isActiveWindow()) speech::voicedriver().cutoff();
-    speech::capturevoicemode();
+    if (voicelist->currentRow() >= 0) speech::capturevoicemodeat(voicelist->currentRow());
     if (isActiveWindow()) announce(selectedvoice());
 }
 
@@ -176,6 +191,56 @@ void TForm4::barChange(QSlider* bar, speech::VoiceSetting setting) {
 void TForm4::pitchtbChange() { barChange(pitchtb, speech::VoiceSetting::pitch); }
 void TForm4::speedtbChange() { barChange(speedtb, speech::VoiceSetting::rate); }
 void TForm4::volumetbChange() { barChange(volumetb, speech::VoiceSetting::volume); }
+
+void TForm4::listvoices() {
+    voicelist->clear();
+    for (const std::string& name : speech::voicedriver().voices()) voicelist->addItem(codec::toQString(name));
+    if (voicelist->count() == 0) return;
+    int chosen = 0;
+    for (int i = 0; i < voicelist->count(); ++i) {
+        if (voicelist->item(i)->text() == QStringLiteral("Jakub")) {
+            chosen = i;
+            break;
+        }
+    }
+    selectvoice(chosen);
+}
+
+int TForm4::findvoice(const std::string& name) const {
+    const QString wanted = codec::toQString(name);
+    for (int i = 0; i < voicelist->count(); ++i)
+        if (voicelist->item(i)->text().compare(wanted, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void TForm4::selectvoice(int row) {
+    {
+        const QSignalBlocker quiet(voicelist);
+        voicelist->setCurrentRow(row);
+    }
+    voicelistClick();
+}
+
+// Range first, then position: each change of position runs the bar's change handler.
+void TForm4::showsetting(speech::VoiceSetting setting, const speech::SettingRange& range) {
+    for (const SettingBar& shown : kSettingBars) {
+        if (shown.setting != setting) continue;
+        QSlider* bar = this->*shown.bar;
+        setbarrange(bar, toBar(range.lo), toBar(range.hi));
+        setbarposition(bar, toBar(range.current));
+        if (shown.withTicks) bar->setTickInterval(speech::tickspacing(range.lo, range.hi));
+    }
+}
+
+void TForm4::showbarpositions(const StoredVoice& voice) {
+    setbarposition(pitchtb, voice.pitch);
+    setbarposition(speedtb, voice.speed);
+    setbarposition(volumetb, voice.volume);
+}
+
+StoredVoice TForm4::chosenvoice() const {
+    return {selectedvoice(), pitchtb->value(), speedtb->value(), volumetb->value()};
+}
 
 void TForm4::enablebars() {
     for (QWidget* control : {static_cast<QWidget*>(speedtb), static_cast<QWidget*>(speedstatic),

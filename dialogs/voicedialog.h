@@ -1,6 +1,7 @@
 #pragma once
 // The voice dialog (unit Unit4, form Form4): choose the direct engine's voice and set its pitch, speed and
-// volume, hearing every step.
+// volume, hearing every step. It asks the voice driver for the voices and their settings'
+// limits and hands the choice back; it writes no settings.
 #include <QDialog>
 #include <bitset>
 #include <string>
@@ -12,9 +13,12 @@ class QSlider;
 
 namespace orvela::speech {
 enum class VoiceSetting;
+struct SettingRange;
 }
 
 namespace orvela {
+
+struct StoredVoice;
 
 class TForm4 : public QDialog {
     Q_OBJECT
@@ -48,6 +52,19 @@ public:
     void pitchtbChange();
     void speedtbChange();
     void volumetbChange();
+
+    // Fills the list with the voice driver's voices and selects "Jakub" or the first.
+    void listvoices();
+    // The row of the voice of that name, without regard to case; -1 when it is not listed.
+    int findvoice(const std::string& name) const;
+    // Selects the row quietly and takes its voice as the one to open.
+    void selectvoice(int row);
+    // An opened voice's setting: its bar takes the limits, then the value.
+    void showsetting(speech::VoiceSetting setting, const speech::SettingRange& range);
+    // Moves the bars to the voice's pitch, speed and volume, in that order.
+    void showbarpositions(const StoredVoice& voice);
+    // The selected voice and the bars' positions.
+    StoredVoice chosenvoice() const;
 
     // A voice was opened: the bars and their labels become usable.
     void enablebars();

@@ -11,8 +11,6 @@ namespace orvela {
 namespace {
 
 constexpr const char* kTables[] = {kBrailleTableFile, kSlovakBrailleTableFile};
-constexpr const char* kSection = "keyboard";
-constexpr const char* kKey = "brailletable";
 
 bool shipped(const std::string& name) {
     return std::find(std::begin(kTables), std::end(kTables), name) != std::end(kTables);
@@ -21,7 +19,7 @@ bool shipped(const std::string& name) {
 }  // namespace
 
 std::string chosenbrailletable() {
-    const std::string name = settingsfile().readString(kSection, kKey, kBrailleTableFile);
+    const std::string name = storedbrailletable(kBrailleTableFile);
     return shipped(name) ? name : kBrailleTableFile;
 }
 
@@ -36,7 +34,7 @@ void choosebrailletable(const std::string& name) {
         throw;
     }
     brlprefix.clear();
-    settingsfile().writeString(kSection, kKey, name);
+    storebrailletable(name);
 }
 
 }  // namespace orvela

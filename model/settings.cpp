@@ -12,10 +12,45 @@ std::int32_t sndvolume = 0;
 bool braillekeys = false;
 
 namespace {
+
+// A key of the file: section and key as they are written. Reading finds them in any case.
+struct SettingKey {
+    const char* section;
+    const char* key;
+};
+
+namespace settingkeys {
+constexpr SettingKey voiceallowed{"voice", "voiceallowed"};
+constexpr SettingKey orvelasounds{"sounds", "orvelasounds"};
+constexpr SettingKey sndvolume{"sounds", "sndvolume"};
+constexpr SettingKey braillekeys{"keyboard", "braillekeys"};
+constexpr SettingKey brailletable{"keyboard", "brailletable"};
+constexpr SettingKey brailledisplay{"braille", "display"};
+constexpr SettingKey language{"environment", "language"};
+// The desktop speech service is in use; written in capitals, as files already hold it.
+constexpr SettingKey usesapi5{"Voice", "SAPI5"};
+constexpr SettingKey voiceperson{"Voice", "person"};
+constexpr SettingKey voicepitch{"Voice", "pitch"};
+constexpr SettingKey voicespeed{"Voice", "speed"};
+constexpr SettingKey voicevolume{"Voice", "volume"};
+}  // namespace settingkeys
+
 std::string& overridePath() {
     static std::string path;
     return path;
 }
+
+bool readBool(SettingKey at, bool fallback) { return settingsfile().readBool(at.section, at.key, fallback); }
+std::int32_t readInteger(SettingKey at, std::int32_t fallback) {
+    return settingsfile().readInteger(at.section, at.key, fallback);
+}
+std::string readString(SettingKey at, const std::string& fallback) {
+    return settingsfile().readString(at.section, at.key, fallback);
+}
+void writeBool(SettingKey at, bool value) { settingsfile().writeBool(at.section, at.key, value); }
+void writeInteger(SettingKey at, std::int32_t value) { settingsfile().writeInteger(at.section, at.key, value); }
+void writeString(SettingKey at, const std::string& value) { settingsfile().writeString(at.section, at.key, value); }
+
 }  // namespace
 
 void setsettingspath(const std::string& path) { overridePath() = path; }
@@ -28,39 +63,52 @@ IniFile settingsfile() {
     return IniFile((base + ".ini").toStdString());
 }
 
-}  // namespace orvela
-
-#include <QAction>
-
-#include "app/mainwindow.h"
-#include "speech/speechoutput.h"
-
-namespace orvela {
-
-void readsettings() {
-    const IniFile ini = settingsfile();
-    if (!ini.exists()) {
-        // Allowed only when the engine can really speak, not merely list its voices.
-        voiceallowed = speech::sapi4canspeak();
-        ini.writeBool("voice", "voiceallowed", voiceallowed);
-        return;
+bool readsettings(const std::function<bool()>& canspeak) {
+    if (!settingsfile().exists()) {
+        voiceallowed = canspeak();
+        writeBool(settingkeys::voiceallowed, voiceallowed);
+        return false;
     }
-    voiceallowed = ini.readBool("voice", "voiceallowed", true);
-    orvelasounds = ini.readBool("sounds", "orvelasounds", true);
-    sndvolume = ini.readInteger("sounds", "sndvolume", 0);
-    braillekeys = ini.readBool("keyboard", "braillekeys", false);
-    if (Form1) {
-        Form1->usesapi5submenu->setChecked(ini.readBool("Voice", "sapi5", false));
-        Form1->braillekeyboarditem->setChecked(braillekeys);
-    }
+    voiceallowed = readBool(settingkeys::voiceallowed, true);
+    orvelasounds = readBool(settingkeys::orvelasounds, true);
+    sndvolume = readInteger(settingkeys::sndvolume, 0);
+    braillekeys = readBool(settingkeys::braillekeys, false);
+    return true;
 }
 
 void writesettings() {
-    const IniFile ini = settingsfile();
-    ini.writeBool("voice", "voiceallowed", voiceallowed);
-    ini.writeBool("sounds", "orvelasounds", orvelasounds);
-    ini.writeInteger("sounds", "sndvolume", sndvolume);
-    ini.writeBool("keyboard", "braillekeys", braillekeys);
+    writeBool(settingkeys::voiceallowed, voiceallowed);
+    writeBool(settingkeys::orvelasounds, orvelasounds);
+    writeInteger(settingkeys::sndvolume, sndvolume);
+    writeBool(settingkeys::braillekeys, braillekeys);
+}
+
+bool storedvoiceallowed() { return readBool(settingkeys::voiceallowed, true); }
+
+bool storedusesapi5() { return readBool(settingkeys::usesapi5, false); }
+void storeusesapi5(bool on) { writeBool(settingkeys::usesapi5, on); }
+
+std::int32_t storedlanguage() { return readInteger(settingkeys::language, 1000); }
+void storelanguage(std::int32_t base) { writeInteger(settingkeys::language, base); }
+
+bool storedbrailledisplay() { return readBool(settingkeys::brailledisplay, true); }
+void storebrailledisplay(bool on) { writeBool(settingkeys::brailledisplay, on); }
+
+std::string storedbrailletable(const std::string& fallback) {
+    return readString(settingkeys::brailletable, fallback);
+}
+void storebrailletable(const std::string& name) { writeString(settingkeys::brailletable, name); }
+
+StoredVoice storedvoice() {
+    return {readString(settingkeys::voiceperson, ""), readInteger(settingkeys::voicepitch, 0),
+            readInteger(settingkeys::voicespeed, 0), readInteger(settingkeys::voicevolume, 255)};
+}
+
+void storevoice(const StoredVoice& voice) {
+    writeString(settingkeys::voiceperson, voice.person);
+    writeInteger(settingkeys::voicepitch, voice.pitch);
+    writeInteger(settingkeys::voicespeed, voice.speed);
+    writeInteger(settingkeys::voicevolume, voice.volume);
 }
 
 }  // namespace orvela

@@ -1,8 +1,7 @@
 #pragma once
 // Everything the system says goes through these operations. They speak through one
 // driver (speechdriver.h): the directly driven engine with its notify sink, the desktop
-// speech service (voice5), or silence. The voice dialog's list and bars are filled here
-// from the voice driver's voices and settings.
+// speech service (voice5), or silence.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "platform/speechengines/spvoice.h"
 #include "platform/speechengines/ttsengine.h"
+#include "speech/speechdriver.h"
 
 namespace orvela::speech {
 
@@ -38,16 +38,11 @@ void preparesapi4();
 bool sapi4available();
 // Available, and the engine's data let it really speak (its first voice can be loaded).
 bool sapi4canspeak();
-// Fills the voice dialog's list with the voice driver's voices and selects "Jakub" or
-// the first.
-void listvoices();
-// The voice list's selected mode becomes voicemode.
-void capturevoicemode();
 // Mode index of the enumeration becomes voicemode (the voice list's item index).
 void capturevoicemodeat(int index);
-// Opens the selected voice and shows its settings' limits and values on the voice
-// dialog's bars, which then become usable.
-void openvoice();
+// Opens the selected voice, reporting each of its settings' limits and value to shown;
+// false when there was none to open.
+bool openvoice(const SettingShown& shown = {});
 
 void createnotifysink();
 void voice5StartStream(std::int32_t stream, std::int64_t position);

@@ -1,6 +1,5 @@
 #include "speech/speechsetup.h"
 
-#include "model/settings.h"
 #include "platform/system/messagebox.h"
 #include "speech/speechoutput.h"
 
@@ -15,7 +14,6 @@ void setupspeech() {
         else
             voice5.keepEventInterests(sapi5::SVEAllEvents);
     });
-    if (voiceallowed) guarded([] { listvoices(); });
 }
 
 void teardownspeech() { resetspeech(); }

@@ -3,9 +3,8 @@
 // the windows show and edit the voice settings but own no engine.
 namespace orvela::speech {
 
-// Makes the notify sink, contacts the desktop speech service only when it is in use,
-// and lists the direct engine's voices when the voice is allowed (into the voice
-// dialog). Each step's failure is shown in the error box and skips no other step.
+// Makes the notify sink and contacts the desktop speech service only when it is in use;
+// the service's failure is shown in the error box.
 void setupspeech();
 // Drops every engine object and the service's connection.
 void teardownspeech();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/mainwindow.h"
+#include "app/settingsmenu.h"
 #include "platform/files/codec.h"
 #include "dialogs/radiogroup.h"
 #include "model/resourcelocalizer.h"

@@ -9,6 +9,7 @@
 
 #include "model/settings.h"
 #include "app/mainwindow.h"
+#include "app/settingsmenu.h"
 #include "app/windows.h"
 #include "platform/files/codec.h"
 #include "platform/testing/recordingsound.h"

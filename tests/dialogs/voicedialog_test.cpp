@@ -23,7 +23,7 @@
 #include "speech/speechoutput.h"
 #include "dialogs/voicedialog.h"
 #include "app/voicemenu.h"
-#include "speech/voicesettings.h"
+#include "app/voicesettings.h"
 #include "support/appfixture.h"
 
 namespace orvela {
@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(Form4);
     }
     void openVoice() {
-        speech::openvoice();
+        openvoice();
         speechEngine.clearCalls();
         speechEngine.state().texts.clear();
     }
@@ -137,7 +137,7 @@ TEST_F(VoiceDialogTest, OpeningAVoiceGivesTheBarsItsLimitsAndInjectsTheirValues)
     speechEngine.pitch() = {true, 0, 25, 12};
     start();
     speechEngine.clearCalls();
-    speech::openvoice();
+    openvoice();
     EXPECT_EQ(Form4->speedtb->minimum(), 50);
     EXPECT_EQ(Form4->speedtb->maximum(), 400);
     EXPECT_EQ(Form4->speedtb->value(), 175);
@@ -159,7 +159,7 @@ TEST_F(VoiceDialogTest, OpeningAVoiceGivesTheBarsItsLimitsAndInjectsTheirValues)
 TEST_F(VoiceDialogTest, AnEngineWithoutSpeedLeavesTheBarAsItWasButEnabled) {
     speechEngine.speed().supported = false;
     start();
-    speech::openvoice();
+    openvoice();
     EXPECT_EQ(Form4->speedtb->minimum(), 0);
     EXPECT_EQ(Form4->speedtb->maximum(), 10);
     EXPECT_EQ(Form4->speedtb->value(), 0);
