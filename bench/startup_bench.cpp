@@ -2,6 +2,7 @@
 // the time from exec to the main window being viewable, and the resident memory once it
 // is shown, alternating runs under Xvfb with openbox and a private speech daemon.
 // Prints the medians and the ratios. Targets: time at most 1.3x, memory at most 1.5x.
+// Usage: startup_bench [rounds] [another build of the program...]
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
