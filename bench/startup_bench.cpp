@@ -2,6 +2,7 @@
 // the time from exec to the main window being viewable, and the resident memory once it
 // is shown, alternating runs under Xvfb with openbox and a private speech daemon.
 // Prints the medians and the ratios. Targets: time at most 1.3x, memory at most 1.5x.
+// Usage: startup_bench [rounds] [another build of the program...]
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -196,6 +198,10 @@ struct Series {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // startup_bench [rounds] [another build of the program...]: the other builds (say, the
+    // one before a change) take their turns in the same rounds, for a comparison that the
+    // machine's load of the moment touches alike.
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRounds;
     orvela::testing::XSession x;
     orvela::testing::RecordingSpeechDaemon daemon;
     if (!x.ready() || !daemon.ready()) {
@@ -207,8 +213,22 @@ int main(int argc, char** argv) {
     const QDir run(ORVELA_RUN_DIR);
     for (const QString& name : run.entryList(QDir::Files))
         if (!name.endsWith(".ini") && name != "ram.dat") QFile::copy(run.filePath(name), dir.filePath(name));
-    const std::string orvela = dir.filePath("orvela").toStdString();
-    const std::string bare = BARE_QT_WINDOW;
+    struct Program {
+        std::string name;
+        std::string path;
+        Series series;
+    };
+    std::vector<Program> programs = {{"bare window", BARE_QT_WINDOW, {}},
+                                     {"orvela", dir.filePath("orvela").toStdString(), {}}};
+    for (int i = 2; i < argc; ++i) {
+        // Beside the data files, as the program finds its sound settings next to itself.
+        const QString copy = dir.filePath(QString("orvela-%1").arg(i - 1));
+        if (!QFile::copy(QString::fromLocal8Bit(argv[i]), copy)) {
+            std::printf("cannot copy %s\n", argv[i]);
+            return 1;
+        }
+        programs.push_back({"orvela-" + std::to_string(i - 1) + " (" + argv[i] + ")", copy.toStdString(), {}});
+    }
 
     QTemporaryDir runtimeDir;
     Runner runner(x, daemon.address(), runtimeDir.path());
@@ -216,33 +236,35 @@ int main(int argc, char** argv) {
         std::printf("cannot open the display %s\n", qPrintable(x.display()));
         return 1;
     }
-    // One run of each first: the program's first start writes its settings, and both
-    // find their libraries in the page cache afterwards.
-    runner.run(orvela, dir.path());
-    runner.run(bare, dir.path());
-    Series ours, theirs;
-    for (int round = 0; round < kRounds; ++round) {
-        const bool orvelaFirst = round % 2 == 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool isOrvela = (turn == 0) == orvelaFirst;
-            const auto sample = runner.run(isOrvela ? orvela : bare, dir.path());
+    // One run of each first: the program's first start writes its settings, and all find
+    // their libraries in the page cache afterwards.
+    for (Program& program : programs) runner.run(program.path, dir.path());
+    for (int round = 0; round < rounds; ++round) {
+        // Each takes each place in the order in turn.
+        for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+            Program& program = programs[(turn + static_cast<std::size_t>(round)) % programs.size()];
+            const auto sample = runner.run(program.path, dir.path());
             if (!sample) {
-                std::printf("round %d: the %s window did not appear\n", round, isOrvela ? "program's" : "bare");
+                std::printf("round %d: the window of %s did not appear\n", round, program.name.c_str());
                 continue;
             }
-            (isOrvela ? ours : theirs).add(*sample);
+            program.series.add(*sample);
         }
     }
-    const auto row = [](const char* what, const std::vector<double>& a, const std::vector<double>& b,
-                        const char* unit, double target) {
-        const double ma = median(a), mb = median(b);
-        std::printf("%-34s %8.1f %s %8.1f %s   %5.2fx (target <= %.1fx)\n", what, ma, unit, mb, unit,
-                    mb > 0 ? ma / mb : 0.0, target);
-    };
-    std::printf("%zu + %zu runs, medians:                orvela         bare window    ratio\n", ours.ms.size(),
-                theirs.ms.size());
-    row("exec to main window viewable", ours.ms, theirs.ms, "ms", 1.3);
-    row("resident memory when viewable", ours.shownMb, theirs.shownMb, "MB", 1.5);
-    row("resident memory 0.5 s later", ours.settledMb, theirs.settledMb, "MB", 1.5);
+    const Series& bare = programs[0].series;
+    std::printf("medians of %d rounds           exec to viewable     resident when viewable    0.5 s later\n", rounds);
+    for (const Program& program : programs) {
+        const Series& s = program.series;
+        const auto cell = [](const std::vector<double>& a, const std::vector<double>& b, const char* unit) {
+            const double ma = median(a), mb = median(b);
+            std::printf("  %6.1f %s %5.2fx", ma, unit, mb > 0 ? ma / mb : 0.0);
+        };
+        std::printf("%-28s", program.name.c_str());
+        cell(s.ms, bare.ms, "ms");
+        cell(s.shownMb, bare.shownMb, "MB");
+        cell(s.settledMb, bare.settledMb, "MB");
+        std::printf("\n");
+    }
+    std::printf("targets: time at most 1.3x, memory at most 1.5x the bare window's\n");
     return 0;
 }

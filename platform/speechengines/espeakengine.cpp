@@ -1,8 +1,5 @@
 #include "platform/speechengines/espeakengine.h"
 
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "platform/files/codec.h"
+#include "platform/speechengines/espeaklibrary.h"
 #include "platform/system/eventpump.h"
 #include "platform/speechengines/speechaudio.h"
 
@@ -45,18 +43,24 @@ std::mutex espeakMutex;
 int sampleRate = 0;  // 0: not initialised yet, -1: failed
 bool pathKnown = false;
 
+// Called only where the library is known to be loaded.
+const EspeakLibrary& espeak() { return *espeakLibrary(); }
+
 // Listing the voices needs only the data path; the phoneme tables wait for the first
 // voice opened, which keeps them out of the program's start-up.
 void findData() {
-    if (!pathKnown) espeak_ng_InitializePath(nullptr);
+    if (!pathKnown) espeak().initializePath(nullptr);
     pathKnown = true;
 }
 
 bool initialiseEspeak() {
     const std::lock_guard lock(espeakMutex);
     if (sampleRate == 0) {
-        // Missing or damaged data must come back as a failure, not end the process.
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBufferMs, nullptr, espeakINITIALIZE_DONT_EXIT);
+        // A missing library, or missing or damaged data, must come back as a failure, not
+        // end the process.
+        const int rate = espeakLibrary() ? espeak().initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBufferMs, nullptr,
+                                                                 espeakINITIALIZE_DONT_EXIT)
+                                         : -1;
         sampleRate = rate > 0 ? rate : -1;
         pathKnown = true;
     }
@@ -76,10 +80,11 @@ std::vector<ModeInfo> listModes() {
         ModeInfo mode;
     };
     std::vector<Entry> entries;
+    if (!espeakLibrary()) return {};  // no voices, as when espeak-ng finds none
     {
         const std::lock_guard lock(espeakMutex);
         findData();
-        for (const espeak_VOICE** voice = espeak_ListVoices(nullptr); voice && *voice; ++voice) {
+        for (const espeak_VOICE** voice = espeak().listVoices(nullptr); voice && *voice; ++voice) {
             const char* languages = (*voice)->languages;
             const std::string language = languages && *languages ? languages + 1 : "";
             std::string name = codec::utf8ToCp1250((*voice)->name ? (*voice)->name : "");
@@ -196,11 +201,11 @@ int synthCallback(short* wav, int count, espeak_EVENT* events) {
 void synthesise(const std::shared_ptr<Shared>& shared, const std::string& voice, Job job, std::uint64_t generation) {
     SynthContext context{shared.get(), generation, job.params, {}, trace(), shared};
     const std::lock_guard lock(espeakMutex);
-    espeak_SetSynthCallback(synthCallback);
-    espeak_SetVoiceByName(voice.c_str());
-    espeak_SetParameter(espeakRATE, static_cast<int>(job.params.speed), 0);
-    espeak_SetParameter(espeakPITCH, (job.params.pitch - kMinPitch) / 2, 0);
-    espeak_Synth(job.utf8.c_str(), job.utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &context);
+    espeak().setSynthCallback(synthCallback);
+    espeak().setVoiceByName(voice.c_str());
+    espeak().setParameter(espeakRATE, static_cast<int>(job.params.speed), 0);
+    espeak().setParameter(espeakPITCH, (job.params.pitch - kMinPitch) / 2, 0);
+    espeak().synth(job.utf8.c_str(), job.utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &context);
 }
 
 void work(std::shared_ptr<Shared> shared, std::string voice) {
@@ -371,7 +376,7 @@ private:
 // A voice whose files cannot be read fails here, before anything is said with it.
 bool loads(const std::string& voice) {
     const std::lock_guard lock(espeakMutex);
-    return espeak_SetVoiceByName(voice.c_str()) == EE_OK;
+    return espeak().setVoiceByName(voice.c_str()) == EE_OK;
 }
 
 class Enumerator final : public tts::Enumerator {

@@ -319,5 +319,46 @@ TEST_F(SpeechServicesEndToEnd, BrokenEspeakDataBringAnErrorNotASilentExit) {
     EXPECT_TRUE(running(orvela));
 }
 
+// espeak-ng's library is found but broken: a file that is no library, or a library without
+// espeak-ng's functions. With no speech daemon either, the program starts all the same and
+// Ctrl+S shows the error box, as when espeak-ng has no voices; after Enter it goes on or
+// ends in order, never by a signal.
+TEST_F(SpeechServicesEndToEnd, ABrokenEspeakLibraryBringsAnErrorNotACrash) {
+    ASSERT_TRUE(x.ready());
+    const QString library = dir.filePath("lib/libespeak-ng.so.1");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("lib")));
+    const std::vector<std::function<bool()>> brokenLibraries = {
+        [&] {
+            writeFile(library, QByteArray("\x7f" "ELF but nothing more"));
+            return true;
+        },
+        [&] { return QFile::copy("/usr/lib/x86_64-linux-gnu/libsonic.so.0", library); },
+    };
+    for (std::size_t which = 0; which < brokenLibraries.size(); ++which) {
+        SCOPED_TRACE(which == 0 ? "no library" : "a library without espeak-ng's functions");
+        QFile::remove(library);
+        ASSERT_TRUE(brokenLibraries[which]());
+        writeFile(dir.filePath("orvela.ini"), "[voice]\nvoiceallowed=1\n[Voice]\nperson=Slovak\n");
+        QProcessEnvironment env;
+        env.insert("LD_LIBRARY_PATH", dir.filePath("lib"));
+        env.insert("SPEECHD_ADDRESS", "unix_socket:" + dir.filePath("nobody.sock"));
+        testing::OrvelaRun orvela(x, dir.path(), env);
+        ASSERT_TRUE(activate());
+        x.xdotool({"key", "ctrl+s"});
+        QString box;
+        ASSERT_TRUE(waitUntil([&] { return !(box = errorBox()).isEmpty() || !running(orvela); }, 10000));
+        ASSERT_TRUE(running(orvela)) << "the program vanished with exit code " << orvela.process().exitCode();
+        x.xdotool({"windowactivate", "--sync", box.split('\n').first()});
+        x.xdotool({"key", "Return"});
+        EXPECT_TRUE(waitUntil([&] { return errorBox() != box; }, 5000)) << "the box did not answer its key";
+        if (running(orvela)) {
+            ::kill(static_cast<pid_t>(orvela.process().processId()), SIGTERM);
+            ASSERT_TRUE(orvela.waitForExit(10000));
+        }
+        EXPECT_EQ(orvela.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(orvela.process().exitCode(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace orvela

@@ -15,6 +15,7 @@
 
 #include "platform/files/codec.h"
 #include "platform/speechengines/espeakengine.h"
+#include "platform/speechengines/espeaklibrary.h"
 #include "platform/system/eventpump.h"
 
 namespace orvela {
@@ -250,6 +251,31 @@ TEST_F(EspeakTest, AnInjectedSpeedTagShortensTheSpeechThatFollows) {
     }
     EXPECT_GT(seconds[0], seconds[1] * 2.0) << seconds[0] << " s against " << seconds[1] << " s";
     close(central);
+}
+
+bool complete(const tts::EspeakLibrary& l) {
+    return l.initializePath && l.initialize && l.listVoices && l.setSynthCallback && l.setVoiceByName &&
+           l.setParameter && l.synth;
+}
+
+bool empty(const tts::EspeakLibrary& l) {
+    return !l.initializePath && !l.initialize && !l.listVoices && !l.setSynthCallback && !l.setVoiceByName &&
+           !l.setParameter && !l.synth;
+}
+
+// The installed library is found whole; a missing file or a library without espeak-ng's
+// functions is refused, with no function left to call.
+TEST(EspeakLibraryTest, FindsEveryFunctionOrRefusesTheLibrary) {
+    ASSERT_NE(tts::espeakLibrary(), nullptr);
+    EXPECT_TRUE(complete(*tts::espeakLibrary()));
+    tts::EspeakLibrary installed{};
+    EXPECT_TRUE(tts::loadEspeakLibrary("libespeak-ng.so.1", installed));
+    EXPECT_TRUE(complete(installed));
+    for (const char* file : {"/nonexistent/libespeak-ng.so.1", "libsonic.so.0"}) {
+        tts::EspeakLibrary library = installed;
+        EXPECT_FALSE(tts::loadEspeakLibrary(file, library)) << file;
+        EXPECT_TRUE(empty(library)) << file;
+    }
 }
 
 }  // namespace
