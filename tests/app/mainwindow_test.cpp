@@ -304,11 +304,7 @@ namespace {
 
 class KeyboardFilesStartTest : public testing::AppFixture {
 protected:
-    ~KeyboardFilesStartTest() override {
-        destroywindows();
-        resetbrailletable();
-        resetechokeys();
-    }
+    ~KeyboardFilesStartTest() override { destroywindows(); }
 };
 
 TEST_F(KeyboardFilesStartTest, TableAndKeyNamesOfTheLanguageAreLoaded) {

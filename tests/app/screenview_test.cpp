@@ -38,10 +38,7 @@ protected:
         });
         changes.clear();
     }
-    ~ScreenViewTest() override {
-        screen().onChanged = nullptr;
-        resetscreen();
-    }
+    ~ScreenViewTest() override { screen().onChanged = nullptr; }
     void print(const std::string& text, std::uint8_t ending) {
         printend = ending;
         printtext(text);

@@ -43,7 +43,6 @@ protected:
     ~BrailleKeyboardTest() override {
         braillekeys = false;
         destroywindows();
-        resetbrailletable();
     }
     QWidget* memo() { return Form1->printmemo; }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyPress(memo(), key, mods); }

@@ -24,12 +24,8 @@ using Strings = std::vector<std::string>;
 
 class EchoTest : public ::testing::Test {
 protected:
-    EchoTest() {
-        loadechokeystext("65=veľké á\r\n97=á\r\n66=bé\r\n0=nula\r\n200=\r\n"_cp);
-        orvelasounds = true;
-    }
+    EchoTest() { loadechokeystext("65=veľké á\r\n97=á\r\n66=bé\r\n0=nula\r\n200=\r\n"_cp); }
     ~EchoTest() override {
-        resetechokeys();
         time.onPass = nullptr;
         time.onStall = nullptr;
     }

@@ -13,15 +13,7 @@ namespace orvela::testing {
 
 class KeyboardTables : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetbrailletable();
-        resetechokeys();
-        ASSERT_TRUE(dir_.isValid());
-    }
-    void TearDown() override {
-        resetbrailletable();
-        resetechokeys();
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
     // Writes bytes as they are (line ends included) and returns the file's path.
     std::string writefile(const std::string& name, const std::string& bytes) {

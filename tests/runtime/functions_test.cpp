@@ -121,15 +121,9 @@ TEST(Val, PercentTextThatIsNoIntegerRaisesWithTheConvertedText) {
     }
 }
 
-class Rnd : public ::testing::Test {
-protected:
-    void SetUp() override { resetrnd(); }
-    void TearDown() override { resetrnd(); }
-};
+TEST(Rnd, ZeroBeforeAnyDrawGivesZero) { EXPECT_EQ(rnd(0), 0); }
 
-TEST_F(Rnd, ZeroBeforeAnyDrawGivesZero) { EXPECT_EQ(rnd(0), 0); }
-
-TEST_F(Rnd, ZeroGivesTheExtraDrawNotTheReturnedOne) {
+TEST(Rnd, ZeroGivesTheExtraDrawNotTheReturnedOne) {
     const double first = rnd(1);
     const double second = rnd(1);
     for (double r : {first, second}) {
@@ -144,7 +138,7 @@ TEST_F(Rnd, ZeroGivesTheExtraDrawNotTheReturnedOne) {
     EXPECT_EQ(last, lastrnd);
 }
 
-TEST_F(Rnd, GameDigitsCoverOneToNineEvenly) {
+TEST(Rnd, GameDigitsCoverOneToNineEvenly) {
     int counts[10] = {};
     constexpr int kDraws = 9000;
     for (int i = 0; i < kDraws; ++i) {
@@ -168,13 +162,13 @@ std::vector<double> drawsAfterSeedingAt(std::int64_t ms, int second) {
     return {rnd(1), rnd(1), rnd(1)};
 }
 
-TEST_F(Rnd, SeedComesFromTheClock) {
+TEST(Rnd, SeedComesFromTheClock) {
     EXPECT_EQ(drawsAfterSeedingAt(1000, 5), drawsAfterSeedingAt(1000, 5));
     EXPECT_NE(drawsAfterSeedingAt(1000, 5), drawsAfterSeedingAt(1001, 5));
     EXPECT_NE(drawsAfterSeedingAt(1000, 5), drawsAfterSeedingAt(1000, 6));
 }
 
-TEST_F(Rnd, NegativeArgumentReseedsFromTheClock) {
+TEST(Rnd, NegativeArgumentReseedsFromTheClock) {
     orvela::testing::VirtualTime time;
     time.setTimeOfDay(8, 30, 0);
     rnd(1);

@@ -24,8 +24,6 @@ void typed(const std::string& key) {
 class GetInput : public ::testing::Test {
 protected:
     orvela::testing::VirtualTime time;
-    void SetUp() override { inputline.clear(); }
-    void TearDown() override { inputline.clear(); }
 };
 
 // A poll after the program did something else (a click) returns at once; a poll

@@ -20,11 +20,9 @@ class PrintTest : public ::testing::Test {
 protected:
     orvela::testing::VirtualTime time;
     orvela::testing::SpeechRecorder recorder;
-    void SetUp() override { resetscreen(); }
     void TearDown() override {
         time.onPass = nullptr;
         time.onStall = nullptr;
-        resetscreen();
     }
     const std::string& line(int row) { return screen().lines()[static_cast<std::size_t>(row)]; }
 };

@@ -11,7 +11,6 @@ namespace {
 
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetscreen(); }
     void at(int col, int row) {
         scrcursor.setcol(static_cast<std::uint8_t>(col));
         scrcursor.setrow(static_cast<std::uint8_t>(row));

@@ -22,18 +22,6 @@ using ::testing::IsEmpty;
 
 class SoundCommands : public ::testing::Test {
 protected:
-    void SetUp() override {
-        lastoctave = 1;
-        lastduration = 1;
-        soundplaying = false;
-        orvelasounds = true;
-        sndvolume = 0;
-    }
-    void TearDown() override {
-        orvelasounds = true;
-        sndvolume = 0;
-        soundplaying = false;
-    }
     // Runs fn and returns the virtual milliseconds it took.
     template <typename Fn>
     std::int64_t timed(Fn fn) {

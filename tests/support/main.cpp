@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/application.h"
+#include "support/freshstate.h"
 
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
     setDefault("ORVELA_BINARY_DIR", ORVELA_BINARY_DIR);
     orvela::OrvelaApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    orvela::testing::installfreshstate(::testing::UnitTest::GetInstance()->listeners());
     return RUN_ALL_TESTS();
 }
