@@ -1,5 +1,7 @@
 #include "speech/speechdriver.h"
 
+#include <memory>
+
 #include "speech/drivers.h"
 #include "speech/speechoutput.h"
 
@@ -14,7 +16,22 @@ public:
     void sayname(const std::string&) override {}
 };
 
+// The drivers with engines behind them, made together and dropped together.
+struct Drivers {
+    DirectDriver direct;
+    ServiceDriver service;
+};
+
+std::unique_ptr<Drivers>& drivers() {
+    static std::unique_ptr<Drivers> held = std::make_unique<Drivers>();
+    return held;
+}
+
 }  // namespace
+
+DirectDriver& directdriver() { return drivers()->direct; }
+
+ServiceDriver& servicedriver() { return drivers()->service; }
 
 SpeechDriver& silentdriver() {
     static SilentDriver driver;
@@ -23,10 +40,18 @@ SpeechDriver& silentdriver() {
 
 SpeechDriver& speechdriver() {
     if (usesapi5) return servicedriver();
-    if (ttscentral) return directdriver();
+    if (directdriver().voiceopen()) return directdriver();
     return silentdriver();
 }
 
-SpeechDriver& voicedriver() { return ttsenum ? directdriver() : silentdriver(); }
+SpeechDriver& voicedriver() { return directdriver().available() ? directdriver() : silentdriver(); }
+
+void freshspeech() {
+    usesapi5 = voiceready = sapi4speaking = sapi5speaking = false;
+    // The old engines go before new drivers exist: the service's connection and its
+    // thread end here, and nothing it still reports reaches the new voice.
+    drivers().reset();
+    drivers() = std::make_unique<Drivers>();
+}
 
 }  // namespace orvela::speech

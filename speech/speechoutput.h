@@ -1,14 +1,10 @@
 #pragma once
 // Everything the system says goes through these operations. They speak through one
 // driver (speechdriver.h): the directly driven engine with its notify sink, the desktop
-// speech service (voice5), or silence.
+// speech service (voice5), or silence. The drivers own their engines' objects.
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 
-#include "platform/speechengines/spvoice.h"
-#include "platform/speechengines/ttsengine.h"
 #include "speech/speechdriver.h"
 
 namespace orvela::speech {
@@ -18,22 +14,12 @@ extern bool voiceready;      // a voice of the direct engine is open, or the ser
 extern bool sapi4speaking;   // the direct engine is playing audio
 extern bool sapi5speaking;   // the speech service is speaking a text
 
-// The direct engine's objects; empty until prepared or opened.
-extern std::shared_ptr<tts::AudioDestination> audiodest;
-extern std::shared_ptr<tts::Enumerator> ttsenum;
-extern std::shared_ptr<tts::Central> ttscentral;
-extern std::shared_ptr<tts::Attributes> ttsattributes;
-extern std::optional<tts::ModeInfo> voicemode;
-extern std::shared_ptr<tts::NotifySink> notifysink;
-extern std::uint32_t sinkkey;
-
-// The desktop speech service's voice; it connects at its first use.
-extern TSpVoice voice5;
-
 void speak(const std::string& text);
 void speakandwait(const std::string& text);
 void stopspeech();
 
+// Drops the direct engine's open voice and chosen mode, and creates its audio
+// destination and voice enumeration (ttsenum) anew.
 void preparesapi4();
 bool sapi4available();
 // Available, and the engine's data let it really speak (its first voice can be loaded).
@@ -51,7 +37,9 @@ void voice5EndStream(std::int32_t stream, std::int64_t position);
 // A tick mark every (hi - lo) / 10 units, halves to the even neighbour.
 int tickspacing(std::int64_t lo, std::int64_t hi);
 
-// Tests: every flag false, every engine object dropped, the service disconnected.
-void resetspeech();
+// New drivers in place of the old ones, with every flag false: the old drivers' engine
+// objects are released and the service's connection closed. At the program's end and
+// for tests.
+void freshspeech();
 
 }  // namespace orvela::speech

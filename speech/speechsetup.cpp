@@ -11,12 +11,12 @@ void setupspeech() {
     guarded([] {
         // Not in use: the service is contacted at its first text, should it come to that.
         if (&speechdriver() == &servicedriver())
-            voice5.setEventInterests(sapi5::SVEAllEvents);
+            servicedriver().askforevents();
         else
-            voice5.keepEventInterests(sapi5::SVEAllEvents);
+            servicedriver().keepevents();
     });
 }
 
-void teardownspeech() { resetspeech(); }
+void teardownspeech() { freshspeech(); }
 
 }  // namespace orvela::speech

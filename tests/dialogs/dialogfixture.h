@@ -14,7 +14,7 @@ class DialogFixture : public AppFixture {
 protected:
     ~DialogFixture() override {
         stop();
-        speech::resetspeech();
+        speech::freshspeech();
     }
     // Creates the windows over this settings file.
     void start(const std::string& ini) {

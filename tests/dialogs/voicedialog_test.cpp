@@ -20,6 +20,7 @@
 #include "platform/testing/fixedscreenreader.h"
 #include "platform/testing/virtualtime.h"
 #include "model/resourcelocalizer.h"
+#include "speech/drivers.h"
 #include "speech/speechoutput.h"
 #include "dialogs/voicedialog.h"
 #include "app/voicemenu.h"
@@ -83,8 +84,8 @@ TEST_F(VoiceDialogTest, CreationCaptionsListsTheVoicesAndFillsTheWordDelimiters)
     EXPECT_EQ(captions, QStringList({"&Voices", "&Pitch", "&Speed", "Vo&lume", "&Choose voice", "&Close"}));
     ASSERT_EQ(Form4->voicelist->count(), 2);
     EXPECT_EQ(Form4->voicelist->currentRow(), 0);
-    ASSERT_TRUE(speech::voicemode);
-    EXPECT_EQ(speech::voicemode->szModeName, "Czech");
+    ASSERT_TRUE(speech::directdriver().chosenmode());
+    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Czech");
     EXPECT_FALSE(Form4->speedtb->isEnabled());
     EXPECT_FALSE(Form4->volumestatic->isEnabled());
     EXPECT_TRUE(spoken().empty());  // the dialog is not active: nothing is said
@@ -109,7 +110,7 @@ TEST_F(VoiceDialogTest, ListSelectsJakubOnlyWithExactCase) {
         for (const char* name : c.names) speechEngine.modes().push_back({std::string("id-") + name, name});
         start();
         EXPECT_EQ(Form4->voicelist->currentRow(), c.selected) << c.names[0];
-        EXPECT_EQ(speech::voicemode->szModeName, c.names[c.selected]);
+        EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, c.names[c.selected]);
         destroywindows();
     }
 }
@@ -128,7 +129,7 @@ TEST_F(VoiceDialogTest, AnUnreachableServiceInUseShowsItsErrorOnceAndSkipsNoOthe
     ASSERT_EQ(boxes.errors.size(), 1u);
     EXPECT_NE(Form4->voicestatic->text(), "&Voices");
     EXPECT_EQ(Form4->voicelist->count(), 2);
-    EXPECT_TRUE(speech::notifysink);
+    EXPECT_TRUE(speech::directdriver().notifysinkmade());
     EXPECT_FALSE(worddelimiters.none());
 }
 
@@ -243,7 +244,7 @@ TEST_F(VoiceDialogTest, ArrowingThroughTheListSaysEachVoiceButOpensNone) {
     Form4->voicelist->setFocus();
     Form4->exec();
     ASSERT_TRUE(shown.ran());
-    EXPECT_EQ(speech::voicemode->szModeName, "Slovak");
+    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Slovak");
     for (const auto& call : speechEngine.calls()) EXPECT_EQ(call.rfind("Select", 0), std::string::npos) << call;
 }
 
@@ -373,7 +374,7 @@ TEST_F(VoiceDialogTest, SavedVoiceIsFoundWithoutRegardToCaseAndItsBarsApplied) {
     start("[environment]\nlanguage=2000\n[Voice]\nperson=SLOVAK\npitch=60\nspeed=900\n");
     readvoicesettings();
     EXPECT_EQ(Form4->voicelist->currentRow(), 1);
-    EXPECT_EQ(speech::voicemode->szModeName, "Slovak");
+    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Slovak");
     EXPECT_EQ(Form4->pitchtb->value(), 60);
     EXPECT_EQ(Form4->speedtb->value(), 400);  // kept within the bar's range
     EXPECT_EQ(Form4->volumetb->value(), 255);

@@ -65,6 +65,7 @@
 #include "runtime/input.h"
 #include "runtime/screen.h"
 #include "runtime/soundcommands.h"
+#include "speech/drivers.h"
 #include "speech/speechoutput.h"
 
 namespace orvela {
@@ -583,7 +584,7 @@ void resetstate() {
     programstarted = true;
     ramimage[50730] = 1;  // the screen review would open a modal window
     speech::usesapi5 = true;
-    speech::voice5.setEventInterests(sapi5::SVEAllEvents);
+    speech::servicedriver().askforevents();
     static int draws = 0;
     draws = 0;
     setsecretdraw([] { return (draws++ % 9 + 0.5) / 9; });  // secrets 1 2 3, then 4 5 6 ...
@@ -604,7 +605,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Session session(time, data, size);
         session.run();
     }
-    speech::resetspeech();
+    speech::freshspeech();
     clear(returnstack);
     return 0;
 }

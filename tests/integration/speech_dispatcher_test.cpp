@@ -17,6 +17,7 @@
 #include "platform/files/codec.h"
 #include "platform/system/eventpump.h"
 #include "platform/speechengines/spvoice.h"
+#include "speech/drivers.h"
 #include "speech/speechoutput.h"
 #include "support/speechdaemon.h"
 
@@ -46,7 +47,7 @@ class SpeechDispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(daemon.ready()) << "speech-dispatcher did not start";
-        speech::resetspeech();
+        speech::freshspeech();
         // The generic module may drop the very first text of a fresh daemon: warm it up.
         bool ended = false;
         TSpVoice warmup(nullptr, [&](std::int32_t, std::int64_t) { ended = true; });
@@ -58,7 +59,7 @@ protected:
         waitFor([] { return false; }, 500);
         QFile::remove(daemon.spokenPath());
     }
-    void TearDown() override { speech::resetspeech(); }
+    void TearDown() override { speech::freshspeech(); }
     PrivateSpeechDispatcher daemon;
 };
 
@@ -101,7 +102,7 @@ TEST_F(SpeechDispatcherTest, SpeaksQueuedTextsAndReportsEachStreamsStartAndEnd) 
 }
 
 TEST_F(SpeechDispatcherTest, SpeakAndWaitReturnsAfterTheEndAndAPurgeEndsTheStreamItCutsOff) {
-    speech::voice5.setEventInterests(sapi5::SVEAllEvents);
+    speech::servicedriver().askforevents();
     speech::usesapi5 = speech::voiceready = true;
     QElapsedTimer clock;
     clock.start();
@@ -128,7 +129,7 @@ TEST_F(SpeechDispatcherTest, SpeakAndWaitReturnsAfterTheEndAndAPurgeEndsTheStrea
 // instead of never; a key on the dead connection raises nothing, and the next text tries
 // to connect again and says why it cannot.
 TEST_F(SpeechDispatcherTest, ADaemonThatDiesEndsTheWaitWithinASecond) {
-    speech::voice5.setEventInterests(sapi5::SVEAllEvents);
+    speech::servicedriver().askforevents();
     speech::usesapi5 = speech::voiceready = true;
     QElapsedTimer sinceKill;
     bool stuck = false;

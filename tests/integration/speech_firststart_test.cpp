@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "app/windows.h"
 #include "platform/speechengines/espeakengine.h"
+#include "speech/drivers.h"
 #include "speech/speechoutput.h"
 #include "support/appfixture.h"
 
@@ -38,8 +39,8 @@ TEST_F(FirstStartTest, AllowsTheVoiceAndStartSaysHotovoInTheFirstSlovakVoice) {
     EXPECT_TRUE(Form1->Voicesubmenu->isEnabled());
     setprogram(nullptr);
     Form1->StartsubmenuClick();
-    ASSERT_TRUE(speech::voicemode);
-    EXPECT_EQ(speech::voicemode->szModeName, "Slovak");
+    ASSERT_TRUE(speech::directdriver().chosenmode());
+    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Slovak");
     EXPECT_EQ(settingsfile().readString("Voice", "person", ""), "Slovak");
     EXPECT_GT(frames.load(), 2000u);  // a tenth of a second and more of "hotovo"
     EXPECT_FALSE(speech::sapi4speaking);

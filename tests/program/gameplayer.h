@@ -30,6 +30,7 @@
 #include "runtime/input.h"
 #include "runtime/screen.h"
 #include "runtime/soundcommands.h"
+#include "speech/drivers.h"
 #include "speech/speechoutput.h"
 
 namespace orvela::testing {
@@ -48,7 +49,7 @@ public:
         orvelasounds = true;
         speech::usesapi5 = true;
         // The voice dialog's creation asks the service for its events; the game has no dialog.
-        speech::voice5.setEventInterests(sapi5::SVEAllEvents);
+        speech::servicedriver().askforevents();
         for (const auto& a : answers) answers_.push_back(codec::utf8ToCp1250(a));
         secret_.assign(secret.begin(), secret.end());
         setsecretdraw([this] {
@@ -74,7 +75,7 @@ public:
         orvelasounds = true;
         screen().onChanged = nullptr;
         setsecretdraw(nullptr);
-        speech::resetspeech();
+        speech::freshspeech();
         clear(returnstack);
         inputline.clear();
     }

@@ -8,6 +8,7 @@
 #include "platform/testing/recordingspeechservice.h"
 #include "platform/testing/recordingtts.h"
 #include "platform/testing/virtualtime.h"
+#include "speech/drivers.h"
 #include "speech/speechoutput.h"
 #include "support/speechrecorder.h"
 
@@ -58,21 +59,21 @@ TEST_F(SpeechTest, PrepareHoldsTheEngineOnlyWhenBothObjectsAreCreated) {
     for (const auto& c : cases) {
         RecordingTtsEngine engine;
         if (*c.failing) engine.failWith(c.failing, E_FAIL);
-        speech::resetspeech();
+        speech::freshspeech();
         EXPECT_NO_THROW(speech::preparesapi4());
         EXPECT_EQ(speech::sapi4available(), c.available) << c.failing;
         EXPECT_EQ(engine.calls(), c.calls) << c.failing;
     }
-    speech::resetspeech();
+    speech::freshspeech();
 }
 
 TEST_F(SpeechTest, PrepareAgainDropsTheOpenVoice) {
     SpeechRecorder recorder;
-    ASSERT_TRUE(speech::ttscentral);
+    ASSERT_TRUE(speech::directdriver().voiceopen());
     speech::preparesapi4();
-    EXPECT_FALSE(speech::ttscentral);
-    EXPECT_FALSE(speech::ttsattributes);
-    EXPECT_FALSE(speech::voicemode);
+    EXPECT_FALSE(speech::directdriver().voiceopen());
+    EXPECT_FALSE(speech::directdriver().attributesheld());
+    EXPECT_FALSE(speech::directdriver().chosenmode());
     EXPECT_TRUE(speech::sapi4available());
 }
 
@@ -248,12 +249,12 @@ TEST_F(SpeechTest, AFailingCallRaisesItsResultCode) {
 TEST_F(SpeechTest, TheServiceFailsAtItsFirstUseWhenItCannotBeReached) {
     RecordingSpeechService service;
     service.setReachable(false);
-    speech::resetspeech();
-    EXPECT_THROW(speech::voice5.setEventInterests(sapi5::SVEAllEvents), ComError);
+    speech::freshspeech();
+    EXPECT_THROW(speech::servicedriver().askforevents(), ComError);
     service.setReachable(true);
-    EXPECT_NO_THROW(speech::voice5.setEventInterests(sapi5::SVEAllEvents));
+    EXPECT_NO_THROW(speech::servicedriver().askforevents());
     EXPECT_THAT(service.calls(), ElementsAre("Connect", "Connect", "EventInterests 33790"));
-    speech::resetspeech();
+    speech::freshspeech();
 }
 
 // The service reports only what a connection asked for, so a connection made late (the
@@ -261,14 +262,14 @@ TEST_F(SpeechTest, TheServiceFailsAtItsFirstUseWhenItCannotBeReached) {
 TEST_F(SpeechTest, AServiceReachedLateReportsTheStreamsOfItsFirstText) {
     RecordingSpeechService service;
     service.setReachable(false);
-    speech::resetspeech();
-    EXPECT_THROW(speech::voice5.setEventInterests(sapi5::SVEAllEvents), ComError);
+    speech::freshspeech();
+    EXPECT_THROW(speech::servicedriver().askforevents(), ComError);
     service.setReachable(true);
     speech::usesapi5 = speech::voiceready = true;
     speech::speakandwait("ahoj");
     EXPECT_FALSE(speech::sapi5speaking);
     EXPECT_THAT(service.calls(), ElementsAre("Connect", "Connect", "EventInterests 33790", "Speak 1 ahoj"));
-    speech::resetspeech();
+    speech::freshspeech();
 }
 
 // The daemon dies while a text is spoken: the wait ends, and the next text connects again.
@@ -311,7 +312,7 @@ TEST_F(SpeechTest, OpenVoiceProbesEachAttributeThenRegistersTheSink) {
     SpeechRecorder recorder;
     recorder.direct.speed() = {true, 80, 390, 175};
     recorder.direct.clearCalls();
-    const auto key = speech::sinkkey;
+    const auto key = speech::directdriver().registeredsinkkey();
     speech::openvoice();
     EXPECT_THAT(recorder.direct.calls(),
                 ElementsAre("UnRegister " + std::to_string(key), "Select cs", "QueryInterface", "SpeedGet",
@@ -340,13 +341,13 @@ TEST_F(SpeechTest, AFailedSelectLeavesNoVoiceAndVoiceReadyUnchanged) {
     speech::voiceready = false;
     recorder.direct.failWith("Select", E_FAIL);
     EXPECT_THROW(speech::openvoice(), ComError);
-    EXPECT_FALSE(speech::ttscentral);
+    EXPECT_FALSE(speech::directdriver().voiceopen());
     EXPECT_FALSE(speech::voiceready);
 }
 
 TEST_F(SpeechTest, OpeningWithoutAnEngineOrAModeCallsNothing) {
     RecordingTtsEngine engine;
-    speech::resetspeech();
+    speech::freshspeech();
     speech::createnotifysink();
     EXPECT_NO_THROW(speech::openvoice());
     speech::preparesapi4();
@@ -358,15 +359,15 @@ TEST_F(SpeechTest, OpeningWithoutAnEngineOrAModeCallsNothing) {
     EXPECT_NO_THROW(speech::speakandwait("nič"));
     EXPECT_NO_THROW(speech::stopspeech());
     EXPECT_THAT(engine.calls(), IsEmpty());
-    speech::resetspeech();
+    speech::freshspeech();
     voiceallowed = false;
 }
 
 TEST_F(SpeechTest, CaptureTakesTheModeAtTheIndex) {
     SpeechRecorder recorder;
     speech::capturevoicemodeat(1);
-    ASSERT_TRUE(speech::voicemode);
-    EXPECT_EQ(speech::voicemode->szModeName, "Slovak");
+    ASSERT_TRUE(speech::directdriver().chosenmode());
+    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Slovak");
     EXPECT_THAT(recorder.direct.calls(), ElementsAre("Reset", "Next", "Next"));
 }
 

@@ -99,7 +99,7 @@ TEST(VoiceDriver, SettingsReachTheOpenVoiceAsControlTags) {
 // Listed but not yet opened: nothing to set, cut or open without a chosen voice.
 TEST(VoiceDriver, BeforeAVoiceIsOpenNothingReachesTheEngine) {
     RecordingTtsEngine engine;
-    speech::resetspeech();
+    speech::freshspeech();
     speech::preparesapi4();
     engine.clearCalls();
     speech::SpeechDriver& driver = speech::voicedriver();
@@ -109,7 +109,7 @@ TEST(VoiceDriver, BeforeAVoiceIsOpenNothingReachesTheEngine) {
     EXPECT_THAT(openSelected(driver, opened), IsEmpty());
     EXPECT_FALSE(opened);
     EXPECT_THAT(engine.calls(), IsEmpty());
-    speech::resetspeech();
+    speech::freshspeech();
 }
 
 // The drivers without voices of their own: no engine at all, and the desktop service,
@@ -117,7 +117,8 @@ TEST(VoiceDriver, BeforeAVoiceIsOpenNothingReachesTheEngine) {
 TEST(VoiceDriver, DriversWithoutVoicesListNothingAndTakeNoSetting) {
     SpeechRecorder withService(SpeechRecorder::Engine::service);
     withService.direct.clearCalls();
-    for (speech::SpeechDriver* driver : {&speech::silentdriver(), &speech::servicedriver()}) {
+    speech::SpeechDriver* const drivers[] = {&speech::silentdriver(), &speech::servicedriver()};
+    for (speech::SpeechDriver* driver : drivers) {
         EXPECT_THAT(driver->voices(), IsEmpty());
         bool opened = true;
         EXPECT_THAT(openSelected(*driver, opened), IsEmpty());
@@ -141,10 +142,10 @@ TEST(VoiceDriver, TheDialogsDriverIsTheDirectEnginesWhateverSpeaks) {
     }
     RecordingTtsEngine engine;
     engine.failWith("CreateEnumerator", REGDB_E_CLASSNOTREG);
-    speech::resetspeech();
+    speech::freshspeech();
     speech::preparesapi4();
     EXPECT_EQ(&speech::voicedriver(), &speech::silentdriver());
-    speech::resetspeech();
+    speech::freshspeech();
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "speechrecorder.h"
 
 #include "model/settings.h"
+#include "speech/drivers.h"
 #include "speech/speechoutput.h"
 
 namespace orvela::testing {
 
 SpeechRecorder::SpeechRecorder(Engine engine) : voiceallowedBefore_(voiceallowed) {
-    speech::resetspeech();
+    speech::freshspeech();
     voiceallowed = true;
     direct.state().onText = [this](const std::string& text) { spoken_.push_back(text); };
     service.state().onText = [this](const std::string& text) { spoken_.push_back(text); };
@@ -16,7 +17,7 @@ SpeechRecorder::SpeechRecorder(Engine engine) : voiceallowedBefore_(voiceallowed
         speech::capturevoicemodeat(0);
         speech::openvoice();
     } else {
-        speech::voice5.setEventInterests(sapi5::SVEAllEvents);
+        speech::servicedriver().askforevents();
         speech::usesapi5 = true;
         speech::voiceready = true;
     }
@@ -25,7 +26,7 @@ SpeechRecorder::SpeechRecorder(Engine engine) : voiceallowedBefore_(voiceallowed
 }
 
 SpeechRecorder::~SpeechRecorder() {
-    speech::resetspeech();
+    speech::freshspeech();
     voiceallowed = voiceallowedBefore_;
 }
 
