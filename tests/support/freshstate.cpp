@@ -49,7 +49,7 @@ public:
         for (const auto& restore : restores_) restore();
         resetscreen();
         resetrnd();
-        speech::resetspeech();
+        speech::freshspeech();
     }
 
 private:
