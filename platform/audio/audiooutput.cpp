@@ -1,14 +1,10 @@
 #include "platform/audio/audiooutput.h"
 
-#define AL_ALEXT_PROTOTYPES
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <future>
 #include <mutex>
 #include <string_view>
 
+#include "platform/audio/openallibrary.h"
 #include "platform/system/errors.h"
 
 namespace orvela {
@@ -25,8 +21,8 @@ ALCcontext* asContext(void* handle) { return static_cast<ALCcontext*>(handle); }
 constexpr char kFileWriter[] = "Wave File Writer";
 
 bool pausable(ALCdevice* device) {
-    if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return false;
-    const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+    if (!openAl().isExtensionPresent(device, "ALC_SOFT_pause_device")) return false;
+    const ALCchar* name = openAl().getString(device, ALC_ALL_DEVICES_SPECIFIER);
     return !name || std::string_view(name) != kFileWriter;
 }
 
@@ -34,24 +30,25 @@ bool pausable(ALCdevice* device) {
 
 std::shared_ptr<AudioOutput> AudioOutput::create(void* handle, const int* attributes, bool pausable) {
     // Paused before its context exists, the device does not start mixing until the first sound.
-    if (pausable) alcDevicePauseSOFT(asDevice(handle));
-    ALCcontext* created = alcCreateContext(asDevice(handle), attributes);
-    if (!created || !alcMakeContextCurrent(created)) {
-        if (created) alcDestroyContext(created);
-        alcCloseDevice(asDevice(handle));
+    if (pausable) openAl().devicePause(asDevice(handle));
+    ALCcontext* created = openAl().createContext(asDevice(handle), attributes);
+    if (!created || !openAl().makeContextCurrent(created)) {
+        if (created) openAl().destroyContext(created);
+        openAl().closeDevice(asDevice(handle));
         throw OrvelaError("The sound device cannot be initialized");
     }
     std::shared_ptr<AudioOutput> output(new AudioOutput(handle, created));
     if (pausable) {
         ALCdevice* device = asDevice(handle);
         output->idle_ = std::make_unique<IdlePause>(
-            kIdleBeforePause, [device] { alcDevicePauseSOFT(device); }, [device] { alcDeviceResumeSOFT(device); });
+            kIdleBeforePause, [device] { openAl().devicePause(device); }, [device] { openAl().deviceResume(device); });
     }
     return output;
 }
 
 std::shared_ptr<AudioOutput> AudioOutput::openDefault() {
-    ALCdevice* opened = alcOpenDevice(nullptr);
+    // Without the library there is no device to open.
+    ALCdevice* opened = openAlLibrary() ? openAl().openDevice(nullptr) : nullptr;
     if (!opened) throw OrvelaError("The sound device cannot be opened");
     const ALCint attributes[] = {ALC_REFRESH, kRefreshPerSecond, 0};
     return create(opened, attributes, pausable(opened));
@@ -85,7 +82,7 @@ std::shared_ptr<AudioOutput> AudioOutput::acquire() {
 
 std::shared_ptr<AudioOutput> AudioOutput::acquireInMemory(int sampleRate) {
     const std::lock_guard lock(outputMutex);
-    ALCdevice* opened = alcLoopbackOpenDeviceSOFT(nullptr);
+    ALCdevice* opened = openAlLibrary() ? openAl().loopbackOpenDevice(nullptr) : nullptr;
     if (!opened) throw OrvelaError("The sound device cannot be opened");
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                                  ALC_FREQUENCY, sampleRate, 0};
@@ -96,13 +93,13 @@ std::shared_ptr<AudioOutput> AudioOutput::acquireInMemory(int sampleRate) {
 
 AudioOutput::~AudioOutput() {
     idle_.reset();
-    if (alcGetCurrentContext() == asContext(context_)) alcMakeContextCurrent(nullptr);
-    alcDestroyContext(asContext(context_));
-    alcCloseDevice(asDevice(device_));
+    if (openAl().getCurrentContext() == asContext(context_)) openAl().makeContextCurrent(nullptr);
+    openAl().destroyContext(asContext(context_));
+    openAl().closeDevice(asDevice(device_));
 }
 
 void AudioOutput::makeCurrent() const {
-    if (alcGetCurrentContext() != asContext(context_)) alcMakeContextCurrent(asContext(context_));
+    if (openAl().getCurrentContext() != asContext(context_)) openAl().makeContextCurrent(asContext(context_));
 }
 
 IdlePause::Hold AudioOutput::hold() { return idle_ ? idle_->hold() : IdlePause::Hold(); }
@@ -114,18 +111,18 @@ void AudioOutput::holdFor(std::chrono::milliseconds length) {
 bool AudioOutput::mixing() const { return !idle_ || !idle_->paused(); }
 
 void AudioOutput::render(std::int16_t* frames, std::size_t count) {
-    alcRenderSamplesSOFT(asDevice(device_), frames, static_cast<ALCsizei>(count));
+    openAl().renderSamples(asDevice(device_), frames, static_cast<ALCsizei>(count));
 }
 
 int AudioOutput::periodFrames() const {
     ALCint refresh = 0;
-    alcGetIntegerv(asDevice(device_), ALC_REFRESH, 1, &refresh);
+    openAl().getIntegerv(asDevice(device_), ALC_REFRESH, 1, &refresh);
     return refresh > 0 ? sampleRate() / refresh : 0;
 }
 
 int AudioOutput::sampleRate() const {
     ALCint rate = 0;
-    alcGetIntegerv(asDevice(device_), ALC_FREQUENCY, 1, &rate);
+    openAl().getIntegerv(asDevice(device_), ALC_FREQUENCY, 1, &rate);
     return rate;
 }
 

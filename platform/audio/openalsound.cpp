@@ -1,8 +1,6 @@
 // The sound device over OpenAL Soft: the output shared with the voice, a buffer per
 // wave, one source for a looped wave and a fresh source per play of any other. Each
 // sound holds the output while it plays, so the output pauses only when all are done.
-#include <AL/al.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/audiooutput.h"
+#include "platform/audio/openallibrary.h"
 #include "platform/system/clock.h"
 #include "platform/system/errors.h"
 #include "platform/audio/sounddevice.h"
@@ -34,20 +33,20 @@ public:
     OpenAlWave(std::shared_ptr<OpenAlDevice> device, const WaveData& wave)
         : device_(std::move(device)), rate_(wave.sampleRate), lengthMs_(wave.lengthMs()) {
         device_->select();
-        alGetError();
-        alGenBuffers(1, &buffer_);
-        alBufferData(buffer_, AL_FORMAT_MONO16, wave.samples.data(),
+        openAl().getError();
+        openAl().genBuffers(1, &buffer_);
+        openAl().bufferData(buffer_, AL_FORMAT_MONO16, wave.samples.data(),
                      static_cast<ALsizei>(wave.samples.size() * sizeof(std::int16_t)), static_cast<ALsizei>(rate_));
-        if (alGetError() != AL_NO_ERROR) {
-            alDeleteBuffers(1, &buffer_);
+        if (openAl().getError() != AL_NO_ERROR) {
+            openAl().deleteBuffers(1, &buffer_);
             throw OrvelaError("The sound device refused wave '" + wave.name + "'");
         }
     }
     ~OpenAlWave() override {
         device_->select();
-        if (loopSource_) alDeleteSources(1, &loopSource_);
-        if (!copies_.empty()) alDeleteSources(static_cast<ALsizei>(copies_.size()), copies_.data());
-        alDeleteBuffers(1, &buffer_);
+        if (loopSource_) openAl().deleteSources(1, &loopSource_);
+        if (!copies_.empty()) openAl().deleteSources(static_cast<ALsizei>(copies_.size()), copies_.data());
+        openAl().deleteBuffers(1, &buffer_);
     }
 
     void play(const WavePlayback& playback, bool wait) override {
@@ -64,11 +63,11 @@ public:
         } else {
             device_->output().holdFor(length);
         }
-        alSourcei(source, AL_LOOPING, playback.looped ? AL_TRUE : AL_FALSE);
-        alSourcef(source, AL_PITCH, pitch);
-        alSourcef(source, AL_GAIN, static_cast<float>(std::pow(10.0, playback.volume / 2000.0)));
-        alSourcePlay(source);   // restarts a source that is already playing
-        alGetError();
+        openAl().sourcei(source, AL_LOOPING, playback.looped ? AL_TRUE : AL_FALSE);
+        openAl().sourcef(source, AL_PITCH, pitch);
+        openAl().sourcef(source, AL_GAIN, static_cast<float>(std::pow(10.0, playback.volume / 2000.0)));
+        openAl().sourcePlay(source);   // restarts a source that is already playing
+        openAl().getError();
         // The wave's own length, in one sleep: asking the mixer whether it is done
         // would wake the program again each time the answer is "not yet".
         if (wait && !playback.looped) clock().sleepMs(static_cast<int>(length.count()));
@@ -76,20 +75,20 @@ public:
 
     void stop() override {
         device_->select();
-        if (loopSource_) alSourceStop(loopSource_);
-        for (auto source : copies_) alSourceStop(source);
-        alGetError();
+        if (loopSource_) openAl().sourceStop(loopSource_);
+        for (auto source : copies_) openAl().sourceStop(source);
+        openAl().getError();
         looping_.release();
     }
 
 private:
     ALuint newSource() {
         ALuint source = 0;
-        alGetError();
-        alGenSources(1, &source);
-        if (alGetError() != AL_NO_ERROR) return 0;   // out of voices: the play is lost
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer_));
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        openAl().getError();
+        openAl().genSources(1, &source);
+        if (openAl().getError() != AL_NO_ERROR) return 0;   // out of voices: the play is lost
+        openAl().sourcei(source, AL_BUFFER, static_cast<ALint>(buffer_));
+        openAl().sourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         return source;
     }
     ALuint loopSource() {
@@ -101,7 +100,7 @@ private:
     ALuint freshCopy() {
         for (auto source : copies_) {
             ALint state = AL_PLAYING;
-            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            openAl().getSourcei(source, AL_SOURCE_STATE, &state);
             if (state != AL_PLAYING && state != AL_PAUSED) return source;
         }
         const ALuint source = newSource();

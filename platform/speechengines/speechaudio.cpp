@@ -1,20 +1,15 @@
 #include "platform/speechengines/speechaudio.h"
 
+#include "platform/audio/openallibrary.h"
 #include "platform/system/errors.h"
-
-// The thread-local context calls are declared only on request.
-#define AL_ALEXT_PROTOTYPES
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
 
 namespace orvela {
 
 SpeechAudio::Current::Current(SpeechAudio& audio) : lock_(audio.mutex_) {
-    alcSetThreadContext(static_cast<ALCcontext*>(audio.output_->context()));
+    openAl().setThreadContext(static_cast<ALCcontext*>(audio.output_->context()));
 }
 
-SpeechAudio::Current::~Current() { alcSetThreadContext(nullptr); }
+SpeechAudio::Current::~Current() { openAl().setThreadContext(nullptr); }
 
 std::unique_ptr<SpeechAudio> SpeechAudio::open() {
     std::unique_ptr<SpeechAudio> audio(new SpeechAudio);
@@ -34,24 +29,24 @@ std::unique_ptr<SpeechAudio::Stream> SpeechAudio::createStream() {
 
 SpeechAudio::Stream::Stream(SpeechAudio& audio) : audio_(audio) {
     const Current current(audio_);
-    alGenSources(1, &source_);
+    openAl().genSources(1, &source_);
 }
 
 SpeechAudio::Stream::~Stream() {
     const Current current(audio_);
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
-    if (!allBuffers_.empty()) alDeleteBuffers(static_cast<ALsizei>(allBuffers_.size()), allBuffers_.data());
+    openAl().sourceStop(source_);
+    openAl().sourcei(source_, AL_BUFFER, 0);
+    openAl().deleteSources(1, &source_);
+    if (!allBuffers_.empty()) openAl().deleteBuffers(static_cast<ALsizei>(allBuffers_.size()), allBuffers_.data());
 }
 
 // Takes back the buffers the source has finished with; the context is current.
 void SpeechAudio::Stream::recycle() {
     ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    openAl().getSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(source_, 1, &buffer);
+        openAl().sourceUnqueueBuffers(source_, 1, &buffer);
         freeBuffers_.push_back(buffer);
     }
 }
@@ -63,23 +58,23 @@ void SpeechAudio::Stream::queue(const std::int16_t* frames, std::size_t count, i
     recycle();
     ALuint buffer = 0;
     if (freeBuffers_.empty()) {
-        alGenBuffers(1, &buffer);
+        openAl().genBuffers(1, &buffer);
         allBuffers_.push_back(buffer);
     } else {
         buffer = freeBuffers_.back();
         freeBuffers_.pop_back();
     }
-    alBufferData(buffer, AL_FORMAT_STEREO16, frames, static_cast<ALsizei>(count * 2 * sizeof(std::int16_t)),
+    openAl().bufferData(buffer, AL_FORMAT_STEREO16, frames, static_cast<ALsizei>(count * 2 * sizeof(std::int16_t)),
                  sampleRate);
-    alSourceQueueBuffers(source_, 1, &buffer);
+    openAl().sourceQueueBuffers(source_, 1, &buffer);
     ALint state = 0;
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) alSourcePlay(source_);
+    openAl().getSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) openAl().sourcePlay(source_);
 }
 
 void SpeechAudio::Stream::stop() {
     const Current current(audio_);
-    alSourceStop(source_);
+    openAl().sourceStop(source_);
     recycle();
     sounding_.release();
 }
@@ -87,11 +82,11 @@ void SpeechAudio::Stream::stop() {
 bool SpeechAudio::Stream::finished() {
     const Current current(audio_);
     ALint state = 0;
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    openAl().getSourcei(source_, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) return false;
     recycle();
     ALint queued = 0;
-    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+    openAl().getSourcei(source_, AL_BUFFERS_QUEUED, &queued);
     if (queued != 0) return false;
     sounding_.release();
     return true;

@@ -1,7 +1,9 @@
 // The sound objects over real OpenAL Soft on its silent null device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "model/soundobjects.h"
 #include "platform/audio/audiooutput.h"
 #include "platform/audio/defaultwaves.h"
+#include "platform/audio/openallibrary.h"
 #include "platform/speechengines/speechaudio.h"
 #include "runtime/soundcommands.h"
 
@@ -118,6 +121,28 @@ TEST_F(OpenAlSound, ReleasingTheDeviceBeforeTheWavesIsSafe) {
     dxsound.reset();
     wavelist->items().find("snd11").stop();
     wavelist.reset();
+}
+
+// Every function, or none: a library that is missing or is not OpenAL Soft is refused,
+// leaving no function to call.
+TEST(OpenAlLibraryTest, FindsEveryFunctionOrRefusesTheLibrary) {
+    // The table holds nothing but function pointers.
+    constexpr std::size_t kFunctions = sizeof(OpenAlLibrary) / sizeof(void*);
+    static_assert(sizeof(OpenAlLibrary) == kFunctions * sizeof(void*));
+    const auto functions = [](const OpenAlLibrary& library) {
+        void* found[kFunctions];
+        std::memcpy(found, &library, sizeof library);
+        return static_cast<std::size_t>(std::count_if(found, found + kFunctions, [](void* f) { return f != nullptr; }));
+    };
+    ASSERT_NE(openAlLibrary(), nullptr);
+    EXPECT_EQ(functions(*openAlLibrary()), kFunctions);
+    OpenAlLibrary installed{};
+    EXPECT_TRUE(loadOpenAlLibrary("libopenal.so.1", installed));
+    for (const char* file : {"/nonexistent/libopenal.so.1", "libm.so.6"}) {
+        OpenAlLibrary library = installed;
+        EXPECT_FALSE(loadOpenAlLibrary(file, library)) << file;
+        EXPECT_EQ(functions(library), 0u) << file;
+    }
 }
 
 }  // namespace
