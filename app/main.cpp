@@ -1,3 +1,5 @@
+#include <QTimer>
+
 #include "app/sessionending.h"
 #include "app/mainwindow.h"
 #include "app/windows.h"
@@ -11,9 +13,11 @@ int main(int argc, char** argv) {
     orvela::AudioOutput::openAhead();
     orvela::tts::listVoicesAhead();
     orvela::OrvelaApplication app(argc, argv);
-    orvela::followscreenreader();
     orvela::createwindows();
     orvela::Form1->show();
+    // Connecting to the desktop's bus to ask after a screen reader can take a while (without
+    // a session bus, Qt tries to launch one): the window comes first.
+    QTimer::singleShot(0, &app, orvela::followscreenreader);
     const int result = orvela::runEventLoop(app, orvela::sessionendings());
     orvela::destroywindows();
     return result;

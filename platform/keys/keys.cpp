@@ -4,6 +4,7 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <bitset>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/files/codec.h"
@@ -25,9 +26,16 @@ KeyState& keys() {
     return state;
 }
 
-KeyComposer& composer() {
-    static KeyComposer instance;
+// Reading the compose rules takes milliseconds: they are read at the first key that needs
+// them, not when keys are merely let go.
+std::optional<KeyComposer>& composerslot() {
+    static std::optional<KeyComposer> instance;
     return instance;
+}
+
+KeyComposer& composer() {
+    if (!composerslot()) composerslot().emplace();
+    return *composerslot();
 }
 
 struct KeyCode {
@@ -103,7 +111,7 @@ bool keyrepeats() { return keys().repeating; }
 void releaseallkeys() {
     keys().down.reset();
     keys().byScanCode.clear();
-    composer().reset();
+    if (composerslot()) composerslot()->reset();
 }
 
 KeyEventFilter::KeyEventFilter(KeyHandlers handlers, QObject* parent)
