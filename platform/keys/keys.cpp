@@ -125,13 +125,17 @@ KeyEventFilter::KeyEventFilter(KeyHandlers handlers, QObject* parent)
 bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (focusLossesSeen_ != focuslosses()) losekeys();
-        keyPressed(static_cast<const QKeyEvent&>(*event));
+    case QEvent::KeyRelease: {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        // Only a loss the server reported before this key: one after it is for a later key.
+        const unsigned losses = focuslossesat(key.nativeScanCode(), key.timestamp());
+        if (focusLossesSeen_ != losses) losekeys(losses);
+        if (event->type() == QEvent::KeyPress)
+            keyPressed(key);
+        else
+            keyReleased(key);
         break;
-    case QEvent::KeyRelease:
-        if (focusLossesSeen_ != focuslosses()) losekeys();
-        keyReleased(static_cast<const QKeyEvent&>(*event));
-        break;
+    }
     case QEvent::InputMethodQuery: {
         // An input method would hand a composed letter apart from the key events, ahead of
         // the releases queued before it; the dead keys are composed here instead.
@@ -143,7 +147,7 @@ bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusOut:
     case QEvent::WindowDeactivate:
-        losekeys();
+        losekeys(focuslosses());
         break;
     default:
         break;
@@ -199,8 +203,8 @@ void KeyEventFilter::keyReleased(const QKeyEvent& event) {
     }
 }
 
-void KeyEventFilter::losekeys() {
-    focusLossesSeen_ = focuslosses();
+void KeyEventFilter::losekeys(unsigned losses) {
+    focusLossesSeen_ = losses;
     deliverPendingRelease();
     releaseallkeys();  // a key let go elsewhere must not stay down here
     if (handlers_.keysLost) handlers_.keysLost();

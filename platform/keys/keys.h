@@ -45,6 +45,11 @@ bool detectableautorepeat();
 // Qt reports no focus change at all when the focus comes back within a moment, yet keys
 // let go meanwhile were let go elsewhere. Watching starts with the first key filter.
 unsigned focuslosses();
+// focuslosses() as it stood when the X server sent this key event (scan code and time as
+// the key event carries them). Qt hands key events on later than the focus changes it
+// reads with them, so the count at hand may already include a loss that came after the
+// key; for a key the server did not send, the count at hand.
+unsigned focuslossesat(std::uint32_t scanCode, std::uint64_t timestamp);
 void watchfocuslosses();
 
 struct KeyHandlers {
@@ -75,7 +80,7 @@ private:
     void keyReleased(const QKeyEvent& event);
     void deliverPendingRelease();
     // The focus left: a release still waiting goes out, and the keys held are forgotten.
-    void losekeys();
+    void losekeys(unsigned losses);
     void deliverRelease();
 
     KeyHandlers handlers_;

@@ -3,6 +3,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <cstdint>
+#include <deque>
 #include <xcb/xcb.h>
 
 #include "platform/keys/keys.h"
@@ -23,6 +25,19 @@ unsigned& losses() {
     return count;
 }
 
+// The loss count at each key event the server sent, oldest first, until Qt hands it on.
+struct KeySent {
+    xcb_keycode_t code;
+    xcb_timestamp_t time;
+    unsigned losses;
+};
+constexpr std::size_t kKeysRemembered = 256;
+
+std::deque<KeySent>& keyssent() {
+    static std::deque<KeySent> sent;
+    return sent;
+}
+
 // Counts the X server's focus-out events of the program's windows, before Qt sees them.
 // The focus moving to a window inside one of ours, or the pointer's own focus, loses no keys.
 class FocusWatch : public QAbstractNativeEventFilter {
@@ -30,7 +45,14 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
+        const int kind = event->response_type & 0x7f;
+        if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE) {
+            const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+            if (keyssent().size() == kKeysRemembered) keyssent().pop_front();
+            keyssent().push_back({key->detail, key->time, losses()});
+            return false;
+        }
+        if (kind != XCB_FOCUS_OUT) return false;
         const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
         if (focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER) ++losses();
         return false;
@@ -40,6 +62,17 @@ public:
 }  // namespace
 
 unsigned focuslosses() { return losses(); }
+
+unsigned focuslossesat(std::uint32_t scanCode, std::uint64_t timestamp) {
+    auto& sent = keyssent();
+    for (auto at = sent.begin(); at != sent.end(); ++at) {
+        if (at->code != scanCode || at->time != timestamp) continue;
+        const unsigned count = at->losses;
+        sent.erase(sent.begin(), at + 1);  // Qt hands keys on in the order they came
+        return count;
+    }
+    return losses();
+}
 
 void watchfocuslosses() {
     static FocusWatch watch;
