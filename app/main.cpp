@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     orvela::OrvelaApplication app(argc, argv);
     orvela::createwindows();
     orvela::Form1->show();
+    // Showing the window does not need the sound output's context: it is made meanwhile.
+    orvela::AudioOutput::prepareAhead();
     // Connecting to the desktop's bus to ask after a screen reader can take a while (without
     // a session bus, Qt tries to launch one): the window comes first.
     QTimer::singleShot(0, &app, orvela::followscreenreader);

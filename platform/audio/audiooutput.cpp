@@ -1,5 +1,8 @@
 #include "platform/audio/audiooutput.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <future>
 #include <mutex>
 #include <string_view>
@@ -13,9 +16,12 @@ namespace {
 std::mutex outputMutex;
 std::weak_ptr<AudioOutput> openOutput;
 std::future<std::shared_ptr<AudioOutput>> openingAhead;
+std::future<void> preparingAhead;
 
 ALCdevice* asDevice(void* handle) { return static_cast<ALCdevice*>(handle); }
 ALCcontext* asContext(void* handle) { return static_cast<ALCcontext*>(handle); }
+
+constexpr int kLowestPriority = 19;  // nice value
 
 // OpenAL Soft's file writer rewrites its header when stopped and then writes over it.
 constexpr char kFileWriter[] = "Wave File Writer";
@@ -31,13 +37,7 @@ bool pausable(ALCdevice* device) {
 std::shared_ptr<AudioOutput> AudioOutput::create(void* handle, const int* attributes, bool pausable) {
     // Paused before its context exists, the device does not start mixing until the first sound.
     if (pausable) openAl().devicePause(asDevice(handle));
-    ALCcontext* created = openAl().createContext(asDevice(handle), attributes);
-    if (!created || !openAl().makeContextCurrent(created)) {
-        if (created) openAl().destroyContext(created);
-        openAl().closeDevice(asDevice(handle));
-        throw OrvelaError("The sound device cannot be initialized");
-    }
-    std::shared_ptr<AudioOutput> output(new AudioOutput(handle, created));
+    std::shared_ptr<AudioOutput> output(new AudioOutput(handle, attributes));
     if (pausable) {
         ALCdevice* device = asDevice(handle);
         output->idle_ = std::make_unique<IdlePause>(
@@ -87,19 +87,61 @@ std::shared_ptr<AudioOutput> AudioOutput::acquireInMemory(int sampleRate) {
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                                  ALC_FREQUENCY, sampleRate, 0};
     auto output = create(opened, attributes, false);
+    // A loopback device takes its format from the context: it cannot render without one.
+    if (!output->context()) throw OrvelaError("The sound device cannot be initialized");
     openOutput = output;
     return output;
 }
 
+AudioOutput::AudioOutput(void* device, const int* attributes) : device_(device) {
+    for (const int* attribute = attributes; *attribute; ++attribute) attributes_.push_back(*attribute);
+    attributes_.push_back(0);
+}
+
 AudioOutput::~AudioOutput() {
     idle_.reset();
-    if (openAl().getCurrentContext() == asContext(context_)) openAl().makeContextCurrent(nullptr);
-    openAl().destroyContext(asContext(context_));
+    if (context_) {
+        if (openAl().getCurrentContext() == asContext(context_)) openAl().makeContextCurrent(nullptr);
+        openAl().destroyContext(asContext(context_));
+    }
     openAl().closeDevice(asDevice(device_));
 }
 
-void AudioOutput::makeCurrent() const {
-    if (openAl().getCurrentContext() != asContext(context_)) openAl().makeContextCurrent(asContext(context_));
+void* AudioOutput::context() {
+    {
+        const std::lock_guard lock(contextMutex_);
+        if (context_ || contextFailed_) return context_;
+    }
+    // Made without the lock: a sound never waits for the low-priority thread that makes
+    // it ahead. Should both make one, the later is dropped.
+    ALCcontext* created = openAl().createContext(asDevice(device_), attributes_.data());
+    const std::lock_guard lock(contextMutex_);
+    if (context_ || !created || !openAl().makeContextCurrent(created)) {
+        if (created) openAl().destroyContext(created);
+        contextFailed_ = !context_;
+    } else {
+        context_ = created;
+    }
+    return context_;
+}
+
+void AudioOutput::makeCurrent() {
+    ALCcontext* own = asContext(context());
+    if (!own) throw OrvelaError("The sound device cannot be initialized");
+    if (openAl().getCurrentContext() != own) openAl().makeContextCurrent(own);
+}
+
+void AudioOutput::prepareAhead() {
+    const std::lock_guard lock(outputMutex);
+    if (preparingAhead.valid()) return;
+    // Held weakly: the output still closes when the program lets go of it. The thread
+    // yields to everything else (showing the window above all); the device is paused, so
+    // its mixer, started later by the first sound, does not inherit the low priority.
+    if (auto output = openOutput.lock())
+        preparingAhead = std::async(std::launch::async, [weak = std::weak_ptr(output)] {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestPriority);
+            if (auto ready = weak.lock()) ready->context();
+        });
 }
 
 IdlePause::Hold AudioOutput::hold() { return idle_ ? idle_->hold() : IdlePause::Hold(); }

@@ -3,10 +3,15 @@
 // through: opened by whichever needs it first, closed when the last of them lets go.
 // While nothing sounds the device is paused, so it mixes no silence; the first sound
 // resumes it before it starts.
+// The context is made only when first needed, or ahead once the window is up: making
+// one clears OpenAL Soft's 256 voices, about 8 MB and 20 ms, which would otherwise
+// compete with the start-up for the processor.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/audio/idlepause.h"
 
@@ -28,10 +33,16 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // The context (ALCcontext*), the same for every user.
-    void* context() const { return context_; }
-    // Makes the context current for the whole process, unless it already is.
-    void makeCurrent() const;
+    // Makes the open output's context on a thread of its own, so that the first sound
+    // does not wait for it.
+    static void prepareAhead();
+
+    // The context (ALCcontext*), the same for every user, made at the first call;
+    // nullptr when it cannot be made.
+    void* context();
+    // Makes the context current for the whole process, unless it already is; raises
+    // OrvelaError when it cannot be made.
+    void makeCurrent();
     // Mixes the next frames of an in-memory output as interleaved stereo.
     void render(std::int16_t* frames, std::size_t count);
     // Keeps the device mixing while the result lives: a looped wave, a voice, a wave
@@ -54,11 +65,14 @@ public:
     static constexpr std::chrono::milliseconds kIdleBeforePause{1000};
 
 private:
-    AudioOutput(void* device, void* context) : device_(device), context_(context) {}
+    AudioOutput(void* device, const int* attributes);
     static std::shared_ptr<AudioOutput> openDefault();
     static std::shared_ptr<AudioOutput> create(void* device, const int* attributes, bool pausable);
     void* device_;
-    void* context_;
+    std::vector<int> attributes_;  // for the context, ending in 0
+    std::mutex contextMutex_;
+    void* context_ = nullptr;
+    bool contextFailed_ = false;
     // Only for an output to a sound card: the in-memory one mixes only when asked, and
     // a pause would break the header of OpenAL Soft's file writer.
     std::unique_ptr<IdlePause> idle_;

@@ -1,6 +1,8 @@
 // The sound device over OpenAL Soft: the output shared with the voice, a buffer per
 // wave, one source for a looped wave and a fresh source per play of any other. Each
 // sound holds the output while it plays, so the output pauses only when all are done.
+// A wave reaches its buffer at its first play, when the output's context is needed
+// anyway, so that loading the waves at start-up does not make the context.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,18 +33,9 @@ private:
 class OpenAlWave final : public DeviceWave {
 public:
     OpenAlWave(std::shared_ptr<OpenAlDevice> device, const WaveData& wave)
-        : device_(std::move(device)), rate_(wave.sampleRate), lengthMs_(wave.lengthMs()) {
-        device_->select();
-        openAl().getError();
-        openAl().genBuffers(1, &buffer_);
-        openAl().bufferData(buffer_, AL_FORMAT_MONO16, wave.samples.data(),
-                     static_cast<ALsizei>(wave.samples.size() * sizeof(std::int16_t)), static_cast<ALsizei>(rate_));
-        if (openAl().getError() != AL_NO_ERROR) {
-            openAl().deleteBuffers(1, &buffer_);
-            throw OrvelaError("The sound device refused wave '" + wave.name + "'");
-        }
-    }
+        : device_(std::move(device)), wave_(wave), rate_(wave.sampleRate), lengthMs_(wave.lengthMs()) {}
     ~OpenAlWave() override {
+        if (!buffer_) return;  // never played: nothing of it is in the device
         device_->select();
         if (loopSource_) openAl().deleteSources(1, &loopSource_);
         if (!copies_.empty()) openAl().deleteSources(static_cast<ALsizei>(copies_.size()), copies_.data());
@@ -51,6 +44,7 @@ public:
 
     void play(const WavePlayback& playback, bool wait) override {
         device_->select();
+        upload();
         const ALuint source = playback.looped ? loopSource() : freshCopy();
         if (!source) return;
         const float pitch = static_cast<float>(playback.frequency) / static_cast<float>(rate_);
@@ -74,6 +68,7 @@ public:
     }
 
     void stop() override {
+        if (!buffer_) return;  // never played
         device_->select();
         if (loopSource_) openAl().sourceStop(loopSource_);
         for (auto source : copies_) openAl().sourceStop(source);
@@ -82,6 +77,22 @@ public:
     }
 
 private:
+    // The context is current.
+    void upload() {
+        if (buffer_) return;
+        openAl().getError();
+        ALuint buffer = 0;
+        openAl().genBuffers(1, &buffer);
+        openAl().bufferData(buffer, AL_FORMAT_MONO16, wave_.samples.data(),
+                            static_cast<ALsizei>(wave_.samples.size() * sizeof(std::int16_t)),
+                            static_cast<ALsizei>(rate_));
+        if (openAl().getError() != AL_NO_ERROR) {
+            openAl().deleteBuffers(1, &buffer);
+            throw OrvelaError("The sound device refused wave '" + wave_.name + "'");
+        }
+        buffer_ = buffer;
+        wave_ = {};
+    }
     ALuint newSource() {
         ALuint source = 0;
         openAl().getError();
@@ -108,6 +119,7 @@ private:
         return source;
     }
     std::shared_ptr<OpenAlDevice> device_;
+    WaveData wave_;  // until it is in its buffer
     ALuint buffer_ = 0;
     ALuint loopSource_ = 0;
     std::vector<ALuint> copies_;

@@ -5,6 +5,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -77,6 +81,7 @@ bool pausesSoon(const AudioOutput& output) {
 // resumes it before it starts and keeps it going until it is over.
 TEST_F(OpenAlSound, TheDeviceMixesOnlyWhileSomethingSounds) {
     const auto output = AudioOutput::acquire();
+    ASSERT_NE(output->context(), nullptr);  // its own threads count as quiet
     EXPECT_FALSE(output->mixing()) << "mixing before anything sounded";
     const int quiet = threadsOfThisProcess();
 
@@ -114,6 +119,60 @@ TEST_F(OpenAlSound, TheDeviceMixesOnlyWhileSomethingSounds) {
     stream->stop();
     ASSERT_TRUE(pausesSoon(*output));
     EXPECT_EQ(threadsOfThisProcess(), quiet);
+}
+
+// Loading the waves and opening the voice's audio make no context: making one is the
+// costliest part of opening the output, and start-up does without it.
+TEST_F(OpenAlSound, TheContextWaitsForTheFirstSound) {
+    const auto speech = SpeechAudio::open();
+    ASSERT_TRUE(speech);
+    EXPECT_EQ(openAl().getCurrentContext(), nullptr);
+    auto& beep = wavelist->items().find("beep");
+    EXPECT_GE(realMs([&] { beep.play(true); }), 199);
+    EXPECT_NE(openAl().getCurrentContext(), nullptr);
+}
+
+std::set<std::string> threadIds() {
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(task.path().filename().string());
+    return ids;
+}
+
+int niceOf(const std::string& thread) {
+    std::ifstream file("/proc/self/task/" + thread + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    // The fields after the name in parentheses: the nice value is the 17th of them.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 17; ++i) fields >> field;
+    return std::stoi(field);
+}
+
+// The context made ahead, at the lowest priority, serves every sound after it; the
+// mixer, started by the first sound, runs at the program's own priority.
+TEST_F(OpenAlSound, TheContextMadeAheadServesTheSoundsAtFullPriority) {
+    const auto output = AudioOutput::acquire();
+    AudioOutput::prepareAhead();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!openAl().getCurrentContext() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    void* const made = openAl().getCurrentContext();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(output->context(), made);
+
+    const auto before = threadIds();
+    auto& note = wavelist->items().find("snd11");
+    note.setLooped(true);
+    note.play(false);
+    std::vector<std::string> started;
+    for (const auto& id : threadIds())
+        if (!before.count(id)) started.push_back(id);
+    ASSERT_FALSE(started.empty()) << "the mixer was not started by the first sound";
+    for (const auto& id : started) EXPECT_EQ(niceOf(id), 0) << "thread " << id;
+    note.stop();
+    EXPECT_EQ(openAl().getCurrentContext(), made);
 }
 
 TEST_F(OpenAlSound, ReleasingTheDeviceBeforeTheWavesIsSafe) {
