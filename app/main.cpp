@@ -1,5 +1,6 @@
 #include <QTimer>
 
+#include "app/firstexposure.h"
 #include "app/sessionending.h"
 #include "app/mainwindow.h"
 #include "app/windows.h"
@@ -9,14 +10,19 @@
 #include "platform/system/screenreader.h"
 
 int main(int argc, char** argv) {
-    // The sound device and the voice list take a while: they get ready while Qt starts.
+    // The sound device and the voice list take a while: they get ready while Qt starts
+    // and the windows are made. The voices are listed once Qt has loaded its plugins, so
+    // that loading espeak-ng's library does not hold the dynamic loader up meanwhile.
     orvela::AudioOutput::openAhead();
-    orvela::tts::listVoicesAhead();
     orvela::OrvelaApplication app(argc, argv);
-    orvela::createwindows();
+    orvela::tts::listVoicesAhead();
+    orvela::createmainwindow();
+    // Shown before the hidden windows are made: input reaches it only once they all exist.
     orvela::Form1->show();
-    // Showing the window does not need the sound output's context: it is made meanwhile.
-    orvela::AudioOutput::prepareAhead();
+    orvela::createdialogs();
+    // The sound output's context is not needed to show the window: it is made once the
+    // window is on the screen, before the first sound can need it.
+    orvela::atfirstexposure(*orvela::Form1, orvela::AudioOutput::prepareAhead);
     // Connecting to the desktop's bus to ask after a screen reader can take a while (without
     // a session bus, Qt tries to launch one): the window comes first.
     QTimer::singleShot(0, &app, orvela::followscreenreader);

@@ -17,8 +17,16 @@
 namespace orvela {
 
 void createwindows() {
+    createmainwindow();
+    createdialogs();
+}
+
+void createmainwindow() {
     new TForm1();
     setprogram(orvprog);
+}
+
+void createdialogs() {
     new TForm3();
     new TForm4();
     // The file has the last word on the voice, also when writing it at a first start failed.

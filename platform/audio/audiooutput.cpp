@@ -1,8 +1,5 @@
 #include "platform/audio/audiooutput.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <future>
 #include <mutex>
 #include <string_view>
@@ -20,8 +17,6 @@ std::future<void> preparingAhead;
 
 ALCdevice* asDevice(void* handle) { return static_cast<ALCdevice*>(handle); }
 ALCcontext* asContext(void* handle) { return static_cast<ALCcontext*>(handle); }
-
-constexpr int kLowestPriority = 19;  // nice value
 
 // OpenAL Soft's file writer rewrites its header when stopped and then writes over it.
 constexpr char kFileWriter[] = "Wave File Writer";
@@ -108,19 +103,14 @@ AudioOutput::~AudioOutput() {
 }
 
 void* AudioOutput::context() {
-    {
-        const std::lock_guard lock(contextMutex_);
-        if (context_ || contextFailed_) return context_;
-    }
-    // Made without the lock: a sound never waits for the low-priority thread that makes
-    // it ahead. Should both make one, the later is dropped.
-    ALCcontext* created = openAl().createContext(asDevice(device_), attributes_.data());
     const std::lock_guard lock(contextMutex_);
-    if (context_ || !created || !openAl().makeContextCurrent(created)) {
-        if (created) openAl().destroyContext(created);
-        contextFailed_ = !context_;
-    } else {
+    if (context_ || contextFailed_) return context_;
+    ALCcontext* created = openAl().createContext(asDevice(device_), attributes_.data());
+    if (created && openAl().makeContextCurrent(created)) {
         context_ = created;
+    } else {
+        if (created) openAl().destroyContext(created);
+        contextFailed_ = true;
     }
     return context_;
 }
@@ -134,12 +124,11 @@ void AudioOutput::makeCurrent() {
 void AudioOutput::prepareAhead() {
     const std::lock_guard lock(outputMutex);
     if (preparingAhead.valid()) return;
-    // Held weakly: the output still closes when the program lets go of it. The thread
-    // yields to everything else (showing the window above all); the device is paused, so
-    // its mixer, started later by the first sound, does not inherit the low priority.
+    // Held weakly: the output still closes when the program lets go of it. Not at a low
+    // priority: OpenAL Soft holds the device's lock while it makes the context, and a
+    // sound that needs the device would wait for a thread that a busy machine starves.
     if (auto output = openOutput.lock())
         preparingAhead = std::async(std::launch::async, [weak = std::weak_ptr(output)] {
-            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestPriority);
             if (auto ready = weak.lock()) ready->context();
         });
 }
