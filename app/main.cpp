@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     orvela::OrvelaApplication app(argc, argv);
     orvela::tts::listVoicesAhead();
     orvela::createmainwindow();
+    // A session that ends once the window is there finds the image saved.
+    orvela::watchSessionEndings(app, orvela::sessionendings());
     // Shown before the hidden windows are made: input reaches it only once they all exist.
     orvela::Form1->show();
     orvela::createdialogs();
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     // Connecting to the desktop's bus to ask after a screen reader can take a while (without
     // a session bus, Qt tries to launch one): the window comes first.
     QTimer::singleShot(0, &app, orvela::followscreenreader);
-    const int result = orvela::runEventLoop(app, orvela::sessionendings());
+    const int result = orvela::runEventLoop(app);
     orvela::destroywindows();
     return result;
 }

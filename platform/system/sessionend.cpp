@@ -56,15 +56,17 @@ void atExit() {
     std::_Exit(0);
 }
 
+// The application's child: it goes with the application whichever way the process ends.
+QSocketNotifier* signalNotifier = nullptr;
+
 }  // namespace
 
-int runEventLoop(QApplication& app, SessionEndings endings) {
+void watchSessionEndings(QApplication& app, SessionEndings endings) {
     // A peer that went away must fail a write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
-    std::unique_ptr<QSocketNotifier> notifier;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSocket) == 0) {
-        notifier = std::make_unique<QSocketNotifier>(signalSocket[0], QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated,
+        signalNotifier = new QSocketNotifier(signalSocket[0], QSocketNotifier::Read, &app);
+        QObject::connect(signalNotifier, &QSocketNotifier::activated,
                          [ending = false, orderly = endings.orderly]() mutable {
             char bytes[16];
             while (::recv(signalSocket[0], bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
@@ -84,15 +86,19 @@ int runEventLoop(QApplication& app, SessionEndings endings) {
         if (commit) commit();
     });
     displayLost = std::move(endings.displayLost);
+}
+
+int runEventLoop(QApplication& app) {
     loopThread = std::this_thread::get_id();
     static const bool registered = std::atexit(atExit) == 0;
     (void)registered;
     loopRunning = true;
     const int result = app.exec();
     loopRunning = false;
-    if (notifier) {
+    if (signalNotifier) {
         handleSignals(SIG_DFL);
-        notifier.reset();
+        delete signalNotifier;
+        signalNotifier = nullptr;
         ::close(signalSocket[0]);
         ::close(signalSocket[1]);
         signalSocket[0] = signalSocket[1] = -1;

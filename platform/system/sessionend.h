@@ -22,7 +22,12 @@ struct SessionEndings {
     std::function<void()> displayLost;
 };
 
-// app.exec() with the endings in place.
-int runEventLoop(QApplication& app, SessionEndings endings);
+// From here on the endings are caught: a signal no longer ends the process at once but
+// waits for an event loop (the main one, or a box's during the start) to act on it.
+// Called before the window is shown, so that a session ending as it appears saves too.
+void watchSessionEndings(QApplication& app, SessionEndings endings);
+
+// app.exec(); the signals take their default course again after it.
+int runEventLoop(QApplication& app);
 
 }  // namespace orvela

@@ -15,7 +15,9 @@ namespace {
     SessionEndings endings;
     endings.displayLost = [] { std::fputs("lost-display save\n", stderr); };
     QTimer::singleShot(0, [code] { std::exit(code); });
-    runEventLoop(*qobject_cast<QApplication*>(QCoreApplication::instance()), endings);
+    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    watchSessionEndings(app, endings);
+    runEventLoop(app);
     std::abort();  // the loop cannot end otherwise
 }
 
