@@ -315,8 +315,9 @@ private:
                 commands_.push_front(std::move(command));
                 command = std::move(mode);
             }
-            send(command.line + "\r\n");
+            // In flight before it is sent: the send may find the connection gone and fail.
             inFlight_ = std::move(command);
+            send(inFlight_->line + "\r\n");
             return;
         }
     }
@@ -392,9 +393,10 @@ private:
             case Command::speak:
                 if (command.expect == 230) {
                     command.expect = 225;
-                    send(ssip::speakData(command.text->markup ? "<speak>" + command.text->utf8 + "</speak>"
-                                                              : command.text->utf8));
+                    const Text& text = *command.text;
+                    const std::string data = ssip::speakData(text.markup ? "<speak>" + text.utf8 + "</speak>" : text.utf8);
                     inFlight_ = std::move(command);
+                    send(data);
                     return;
                 }
                 if (!accepted(command.text, reply)) return;

@@ -11,6 +11,7 @@
 #include <list>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace orvela::testing {
@@ -56,9 +57,9 @@ FakeSpeechDaemon::FakeSpeechDaemon(std::string socketPath)
     sockaddr_un name{};
     name.sun_family = AF_UNIX;
     std::strncpy(name.sun_path, path_.c_str(), sizeof name.sun_path - 1);
-    ::bind(listener_, reinterpret_cast<const sockaddr*>(&name), sizeof name);
-    ::listen(listener_, 16);
-    ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK);
+    const bool listening = ::bind(listener_, reinterpret_cast<const sockaddr*>(&name), sizeof name) == 0 &&
+                           ::listen(listener_, 16) == 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) == 0;
+    if (!listening) throw std::runtime_error("the stand-in speech daemon cannot listen on " + path_);
     thread_ = std::thread([this] { run(); });
 }
 

@@ -280,7 +280,7 @@ TEST_F(SsipClientSpawnTest, ASlowStartKeepsTheFirstText) {
     writeStarter(0);
     QDir(dir.path()).mkpath("speech-dispatcher");
     Client client;
-    const auto first = client.say("Prvý text.");
+    const auto first = client.say("Prvý text."_cp);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(argumentsPath()); }));
     // The daemon comes up well after a reply's limit.
     QElapsedTimer started;
@@ -301,7 +301,7 @@ TEST_F(SsipClientSpawnTest, ASlowStartKeepsTheFirstText) {
 TEST_F(SsipClientSpawnTest, ADaemonThatWillNotStartFailsTheFirstTextOnce) {
     writeStarter(1);
     Client client;
-    const auto first = client.say("Prvý text.");
+    const auto first = client.say("Prvý text."_cp);
     ASSERT_TRUE(waitFor([&] { return completed(first); }));
     EXPECT_EQ(*first, std::vector{TextEnd::failed});
     eventPump().processPending();
