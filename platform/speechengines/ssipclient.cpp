@@ -139,9 +139,7 @@ public:
         for (QTimer* timer : {&deadline_, &retry_, &textLimit_}) timer->setSingleShot(true);
         QObject::connect(&deadline_, &QTimer::timeout, [this] { onDeadline(); });
         QObject::connect(&retry_, &QTimer::timeout, [this] { onRetry(); });
-        QObject::connect(&textLimit_, &QTimer::timeout, [this] {
-            if (auto text = armedFor_.lock()) finish(text, TextEnd::failed);
-        });
+        QObject::connect(&textLimit_, &QTimer::timeout, [this] { onTextLimit(); });
         startConnecting();
     }
 
@@ -493,6 +491,12 @@ private:
         const auto step = step_;
         onReadable();
         if (step == step_ && inFlight_ && state_ != State::down) fail();
+    }
+
+    void onTextLimit() {
+        // Its end may wait unread behind a main thread that was busy.
+        if (connection_) onReadable();
+        if (auto text = armedFor_.lock(); text && !textLimit_.isActive()) finish(text, TextEnd::failed);
     }
 
     // The oldest text the daemon has taken runs on its time limit; the next one starts

@@ -207,8 +207,11 @@ void FakeSpeechDaemon::onLine(Client& client, const std::string& line) {
         }
         client.text.clear();
         const std::string id = std::to_string(message);
+        if (ends == Ends::beforeReply && client.notifications)
+            write(client, event(701, message, "BEGIN") + event(702, message, "END"));
         reply(client, Step::data, "225-" + id + "\r\n225 OK MESSAGE QUEUED\r\n");
         if (client.silent || client.closed || !client.notifications) return;
+        if (ends == Ends::beforeReply) return;
         if (ends == Ends::automatic)
             reply(client, Step::events, event(701, message, "BEGIN") + event(702, message, "END"));
         else {

@@ -29,8 +29,10 @@ public:
         refuse,         // an error reply
         strangerEvent,  // the end of a message this client never had, then the reply
     };
-    // How the texts a connection queues end: at once (begin and end), or only when cancelled.
-    enum class Ends { automatic, onCancel };
+    // How the texts a connection queues end: at once (begin and end), at once with the
+    // events before the reply that names the message (as the real daemon may), or only
+    // when cancelled.
+    enum class Ends { automatic, beforeReply, onCancel };
 
     // Listens on socketPath, or on a private path when none is given.
     explicit FakeSpeechDaemon(std::string socketPath = {});

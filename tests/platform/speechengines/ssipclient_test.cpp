@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -136,6 +137,29 @@ TEST_F(SsipClientTest, ACutOffCompletesEveryTextItHasAndTheDaemonHearsIt) {
     EXPECT_EQ(client.failures, 0);
     EXPECT_EQ(daemon.connections(), 1);
     EXPECT_TRUE(client.service->answering());
+}
+
+// The real daemon may report a message's start and end before the reply that names it.
+TEST_F(SsipClientTest, EventsBeforeTheReplyNamingTheirMessageBelongToIt) {
+    daemon.setEnds(FakeSpeechDaemon::Ends::beforeReply);
+    Client client;
+    const auto first = client.say("");
+    const auto second = client.say("druhá");
+    ASSERT_TRUE(waitFor([&] { return completed(second); }));
+    EXPECT_EQ(*first, std::vector{TextEnd::spoken});
+    EXPECT_EQ(*second, std::vector{TextEnd::spoken});
+    EXPECT_EQ(client.failures, 0);
+}
+
+// A main thread held longer than a reply's limit (a long SOUND sleeps without handling
+// events) finds the daemon's answers waiting: no stall.
+TEST_F(SsipClientTest, AMainThreadBusyBeyondTheLimitsIsNoStall) {
+    Client client;  // its greeting is on its way
+    const auto text = client.say("a");
+    QThread::msleep(kAnswerMs + 500);
+    ASSERT_TRUE(waitFor([&] { return completed(text); }));
+    EXPECT_EQ(*text, std::vector{TextEnd::spoken});
+    EXPECT_EQ(client.failures, 0);
 }
 
 // A text whose end never comes fails alone at its limit; the connection stays, and the
