@@ -48,11 +48,11 @@ struct Address {
 
 std::optional<Address> addressFromEnvironment() {
     Address address;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    address.path = runtime && *runtime ? std::string(runtime) : "/run/user/" + std::to_string(::getuid());
+    address.path += "/speech-dispatcher/speechd.sock";
     const char* given = std::getenv("SPEECHD_ADDRESS");
     if (!given || !*given) {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        address.path = runtime && *runtime ? std::string(runtime) : "/run/user/" + std::to_string(::getuid());
-        address.path += "/speech-dispatcher/speechd.sock";
         address.spawn = true;
         return address;
     }
@@ -61,8 +61,7 @@ std::optional<Address> addressFromEnvironment() {
     const std::string method = text.substr(0, colon);
     const std::string rest = colon == std::string::npos ? std::string() : text.substr(colon + 1);
     if (method == "unix_socket") {
-        if (rest.empty()) return std::nullopt;
-        address.path = rest;
+        if (!rest.empty()) address.path = rest;
         return address;
     }
     if (method != "inet_socket") return std::nullopt;
