@@ -33,8 +33,6 @@ public:
     // The next complete reply or event, in the order they came.
     std::optional<Reply> take();
     bool broken() const { return broken_; }
-    // Bytes of an unfinished line or reply are waiting.
-    bool midReply() const { return !line_.empty() || partial_.code != 0; }
 
 private:
     void line(std::string_view text);
