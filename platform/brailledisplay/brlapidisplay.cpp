@@ -169,9 +169,10 @@ private:
         return brlapi__write(handle_, &arguments) >= 0;
     }
 
-    // Also the keys the library took in while it waited for a reply.
+    // Also the keys the library took in while it waited for a reply. Keys come only to a
+    // client that has the display.
     bool readKeys() {
-        for (;;) {
+        while (claimed_) {
             brlapi_keyCode_t code;
             const int read = brlapi__readKey(handle_, 0, &code);
             if (read == 0) return true;
@@ -182,14 +183,19 @@ private:
             }
             if (const auto key = translate(code)) link_->reportKey(*key);
         }
+        return true;
     }
 
     // Until the server sends something or the main thread wishes something new.
     bool waitForWork() {
-        pollfd fds[] = {{brlapi__getFileDescriptor(handle_), POLLIN, 0}, {link_->wake, POLLIN, 0}};
+        pollfd fds[] = {{brlapi__getFileDescriptor(handle_), POLLIN | POLLRDHUP, 0}, {link_->wake, POLLIN, 0}};
         while (::poll(fds, 2, -1) < 0)
             if (errno != EINTR) return false;
-        if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) return false;
+        // The server hung up: what it sent last is read before the end is told.
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLRDHUP)) {
+            readKeys();
+            return false;
+        }
         if (fds[1].revents & POLLIN) {
             std::uint64_t count;
             (void)!::read(link_->wake, &count, sizeof count);
