@@ -26,6 +26,8 @@ public:
     // Starts xbrlapi for this server on the X display of env (DISPLAY); false when it
     // did not connect.
     bool startXbrlapi(const QProcessEnvironment& env);
+    // brltty's process id, 0 while it is not running.
+    qint64 pid() const;
     // BRLAPI_HOST and BRLAPI_AUTH for a client of this server.
     QProcessEnvironment clientEnvironment() const;
     // The texts the display has shown, in order ("Visual" lines, UTF-8, trailing blanks cut).
@@ -38,7 +40,6 @@ public:
 
 private:
     void readDisplay();
-    qint64 pid() const;
     QTemporaryDir dir_;
     int port_ = 0;
     QProcess brltty_;
