@@ -111,7 +111,10 @@ TEST_F(BrailleDisplayGame, TheGameIsReadPannedAndAnsweredOnTheDisplayAndSurvives
     braille.send("FWinRt");
     ASSERT_GE(at = braille.waitForShown(question.mid(40, 18), at + 1), 0) << shown();
 
-    // x (dots 1 3 4 6) typed on the display is "any other letter": no codes.
+    // Dot 7 with dot 1 is no letter: nothing is typed, not the a that asks for the codes.
+    // Then x (dots 1 3 4 6) typed on the display is "any other letter": no codes.
+    QThread::msleep(300);
+    braille.send("PassDots 65");
     QThread::msleep(300);
     braille.send("PassDots 45");
     const QString rules = u("keď chceš pravidlá napíš ,a,");
