@@ -119,6 +119,7 @@ TEST_F(BrailleDisplayGame, TheGameIsReadPannedAndAnsweredOnTheDisplayAndSurvives
     braille.send("PassDots 45");
     const QString rules = u("keď chceš pravidlá napíš ,a,");
     ASSERT_TRUE(asked(rules));
+    EXPECT_FALSE(speechd.spoken().contains(u("kódy."))) << said();
     ASSERT_GE(braille.waitForShown(rules), 0) << shown();
 
     // brltty dies and comes back: the program finds it again by itself.
