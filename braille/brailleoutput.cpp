@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "braille/displaykeys.h"
 #include "runtime/screen.h"
+#include "runtime/soundcommands.h"
 
 namespace orvela {
 
@@ -18,12 +19,15 @@ namespace {
 // Long enough not to wake an idle machine, short enough that a display plugged in is
 // picked up before the user wonders.
 constexpr int kRetryMs = 3000;
+// The click of the screen review's edges.
+constexpr double kEndClick = 16;
 
-// Orvela's own X window, which the display is claimed for; 0 (the whole session) where
+// The X window the display is claimed for: the server gives the display to the client of
+// the focused window, as the desktop's xbrlapi tells it. 0 (the whole session) where
 // windows have no X id.
-std::uint64_t xwindow(QWidget* screenwindow) {
-    if (!screenwindow || QGuiApplication::platformName() != "xcb") return 0;
-    return static_cast<std::uint64_t>(screenwindow->winId());
+std::uint64_t xwindow(QWidget* window) {
+    if (!window || QGuiApplication::platformName() != "xcb") return 0;
+    return static_cast<std::uint64_t>(window->winId());
 }
 
 // Tells when one of Orvela's windows becomes active or stops being active.
@@ -136,7 +140,13 @@ void BrailleOutput::refresh() {
         shown_ = now;
         return;
     }
-    if (!display_->claimed() && !display_->claim(xwindow(views_->screenwindow()))) return;
+    // Each window claims the display under its own id when it comes to the front.
+    const std::uint64_t window = xwindow(now == View::review ? views_->reviewwindow() : views_->screenwindow());
+    if (display_->claimed() && claimedfor_ != window) display_->release();
+    if (!display_->claimed()) {
+        if (!display_->claim(window)) return;
+        claimedfor_ = window;
+    }
     if (now != shown_) {
         // A window coming to the front shows its own place: the review its caret, the
         // main window the line last printed on.
@@ -161,18 +171,22 @@ void BrailleOutput::show() {
     const unsigned width = display_->cells();
     if (width == 0) return;  // the display has not announced itself yet
     window_ = windowat(window_.row, window_.column, width);
-    std::string line;
+    const std::string& line = shownlines()[static_cast<std::size_t>(window_.row)];
     std::optional<int> cursor;
     if (view() == View::review) {
-        line = views_->reviewline(window_.row);
         const ReviewPlace caret = views_->reviewcaret();
         if (caret.line == window_.row) cursor = caret.column;
     } else {
-        line = screen().lines()[static_cast<std::size_t>(window_.row)];
         if (scrcursor.getrow() == window_.row) cursor = scrcursor.getcol();
     }
     const BrailleCells cells = cellsof(line, window_, width, cursor);
     display_->write(cells.text, cells.cursor);
+}
+
+const std::array<std::string, kScreenRows>& BrailleOutput::shownlines() {
+    if (view() != View::review) return screen().lines();
+    for (int row = 0; row < kScreenRows; ++row) reviewlines_[static_cast<std::size_t>(row)] = views_->reviewline(row);
+    return reviewlines_;
 }
 
 void BrailleOutput::key(braille::Key key) {
@@ -181,11 +195,16 @@ void BrailleOutput::key(braille::Key key) {
     const View now = view();
     switch (key.command) {
     case braille::Command::panLeft:
-        window_ = panleft(window_, width);
+    case braille::Command::panRight: {
+        const auto to = pan(window_, key.command == braille::Command::panLeft ? Pan::left : Pan::right, width,
+                            shownlines());
+        if (!to) {
+            click(kEndClick);  // the end of the screen: the display stays
+            return;
+        }
+        window_ = *to;
         break;
-    case braille::Command::panRight:
-        window_ = panright(window_, width);
-        break;
+    }
     case braille::Command::lineUp:
         window_ = lineup(window_);
         break;
@@ -197,7 +216,7 @@ void BrailleOutput::key(braille::Key key) {
             views_->routereview({window_.row, window_.column + static_cast<int>(key.argument) - 1});
         return;  // the caret's move shows itself
     case braille::Command::dots:
-        if (now == View::screen) typedisplaychord(dotschord(key.argument));
+        if (now == View::screen) typedisplaydots(key.argument);
         return;
     case braille::Command::space:
         if (now == View::screen) typedisplaychord(" ");

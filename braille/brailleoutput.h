@@ -2,9 +2,12 @@
 // The screen on a refreshable Braille display, beside speech. While the main window is
 // active the display shows the line the program last printed on, and follows each print;
 // while the screen review is open, the review's line and caret. The display's keys pan
-// over the screen, move the review's caret, and type Braille chords for the program.
+// over the text of the screen, move the review's caret, and type Braille chords for the
+// program.
 // Without a Braille server it tries again every few seconds, silently.
 #include <QObject>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "braille/braillewindow.h"
 #include "platform/brailledisplay/brailledisplay.h"
 #include "platform/system/eventpump.h"
+#include "runtime/screen.h"
 
 namespace orvela {
 
@@ -40,6 +44,8 @@ private:
     void retrylater();
     void key(braille::Key key);
     void show();
+    // The lines of the screen or of the review, whichever is shown.
+    const std::array<std::string, kScreenRows>& shownlines();
 
     // First made, last gone: the connections to the windows end before it.
     std::unique_ptr<BrailleViews> views_;
@@ -50,7 +56,9 @@ private:
     std::unique_ptr<braille::Display> display_;
     std::unique_ptr<Timer> retry_;
     BrailleWindow window_;
+    std::array<std::string, kScreenRows> reviewlines_;
     View shown_ = View::none;
+    std::uint64_t claimedfor_ = 0;  // the window the display is claimed for
     bool enabled_ = false;
     bool connecting_ = false;
 };

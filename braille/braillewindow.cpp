@@ -8,8 +8,20 @@ namespace orvela {
 
 namespace {
 int span(unsigned width) { return std::max(1, static_cast<int>(width)); }
-// The start of the line's last window.
-int lastcolumn(unsigned width) { return windowat(0, kScreenColumns - 1, width).column; }
+
+// The columns of a line's first and last windows holding text; 0 and 0 for an empty line.
+struct TextWindows {
+    int first = 0;
+    int last = 0;
+};
+TextWindows textwindows(std::span<const std::string> lines, int row, unsigned width) {
+    if (row < 0 || static_cast<std::size_t>(row) >= lines.size()) return {};
+    const std::string& line = lines[static_cast<std::size_t>(row)];
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    const std::size_t last = line.find_last_not_of(' ');
+    return {windowat(row, static_cast<int>(first), width).column, windowat(row, static_cast<int>(last), width).column};
+}
 }  // namespace
 
 BrailleWindow windowat(int row, int column, unsigned width) {
@@ -18,16 +30,16 @@ BrailleWindow windowat(int row, int column, unsigned width) {
     return {row, column - column % span(width)};
 }
 
-BrailleWindow panright(BrailleWindow window, unsigned width) {
-    if (window.column + span(width) < kScreenColumns) return windowat(window.row, window.column + span(width), width);
-    if (window.row == kScreenRows - 1) return window;
-    return {window.row + 1, 0};
-}
-
-BrailleWindow panleft(BrailleWindow window, unsigned width) {
-    if (window.column > 0) return windowat(window.row, window.column - span(width), width);
-    if (window.row == 0) return window;
-    return {window.row - 1, lastcolumn(width)};
+std::optional<BrailleWindow> pan(BrailleWindow from, Pan direction, unsigned width, std::span<const std::string> lines) {
+    const TextWindows here = textwindows(lines, from.row, width);
+    if (direction == Pan::right) {
+        if (from.column < here.last) return BrailleWindow{from.row, std::max(from.column + span(width), here.first)};
+        if (from.row >= kScreenRows - 1) return std::nullopt;
+        return BrailleWindow{from.row + 1, textwindows(lines, from.row + 1, width).first};
+    }
+    if (from.column > here.first) return BrailleWindow{from.row, std::min(from.column - span(width), here.last)};
+    if (from.row <= 0) return std::nullopt;
+    return BrailleWindow{from.row - 1, textwindows(lines, from.row - 1, width).last};
 }
 
 BrailleWindow lineup(BrailleWindow window) { return {std::max(0, window.row - 1), window.column}; }

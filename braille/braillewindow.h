@@ -3,6 +3,7 @@
 // from a column that is a multiple of the width.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace orvela {
@@ -15,10 +16,11 @@ struct BrailleWindow {
 
 // The window that shows column `column` of line `row`.
 BrailleWindow windowat(int row, int column, unsigned width);
-// By the width across the 80 columns, onto the next or previous line at the ends; the
-// first and last windows of the screen stay where they are.
-BrailleWindow panright(BrailleWindow window, unsigned width);
-BrailleWindow panleft(BrailleWindow window, unsigned width);
+enum class Pan { left, right };
+// By the width over the windows of a line that hold text, from the first to the last (an
+// empty line has one window); past them onto the next line's first such window or the
+// previous line's last. Nothing at either end of the screen: the display stays.
+std::optional<BrailleWindow> pan(BrailleWindow from, Pan direction, unsigned width, std::span<const std::string> lines);
 // Over the 24 lines, keeping the columns.
 BrailleWindow lineup(BrailleWindow window);
 BrailleWindow linedown(BrailleWindow window);

@@ -17,6 +17,15 @@ void keygoesdown() {
     }
 }
 
+constexpr unsigned kSixDots = 0x3F;
+
+// The keys of the two lower dots alone, as the main window's Backspace and Enter hand them.
+struct DotKey {
+    unsigned dots;
+    char code;
+};
+constexpr DotKey kDotKeys[] = {{0x40, '\x08'}, {0x80, '\r'}};
+
 }  // namespace
 
 std::string dotschord(unsigned dots) {
@@ -29,6 +38,16 @@ std::string dotschord(unsigned dots) {
 void typedisplaychord(const std::string& chord) {
     keygoesdown();
     if (!chord.empty()) inputline = brltranslate(chord);
+}
+
+void typedisplaydots(unsigned dots) {
+    for (const DotKey& key : kDotKeys)
+        if (dots == key.dots) {
+            keygoesdown();
+            inputline.assign(1, key.code);
+            return;
+        }
+    typedisplaychord((dots & ~kSixDots) != 0 ? std::string() : dotschord(dots));
 }
 
 void typedisplayenter() {

@@ -143,6 +143,7 @@ void TForm6::routeto(int line, int column) {
     QTextCursor cursor = virtualscrmemo->textCursor();
     cursor.setPosition(block.position() + std::min(column, block.length() - 1));
     virtualscrmemo->setTextCursor(cursor);
+    if (speech::screenreaderspeaks()) return;  // it reads the character the caret moved to
     if (!speech::voiceready) return;
     speech::stopspeech();
     const auto at = static_cast<std::size_t>(caret());

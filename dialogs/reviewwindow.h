@@ -35,7 +35,8 @@ public:
     int linecount() const;
     std::string line(int index) const;
     // Moves the caret to a column of a line (to the line's end at most) and says the
-    // character reached, as the arrow keys do (a Braille display's routing key).
+    // character reached, as the arrow keys do (a Braille display's routing key); beside a
+    // screen reader, which reads it, silently.
     void routeto(int line, int column);
 
 protected:

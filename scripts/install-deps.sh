@@ -9,7 +9,7 @@ packages=(
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libgtest-dev libgmock-dev libbenchmark-dev
   liblouis-data
-  libbrlapi-dev brltty
+  libbrlapi-dev brltty xbrlapi
   xvfb openbox xdotool x11-utils x11-xkb-utils sox
   dpkg-dev desktop-file-utils appstream lintian man-db
   dbus dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi

@@ -13,6 +13,7 @@
 #include "keyboard/brailletable.h"
 #include "keyboard/brailletablechoice.h"
 #include "platform/files/codec.h"
+#include "platform/testing/fixedscreenreader.h"
 #include "platform/testing/virtualtime.h"
 #include "runtime/input.h"
 #include "runtime/screen.h"
@@ -82,6 +83,42 @@ TEST_F(BrailleOutputTest, PansAcrossTheScreenAndTheNextPrintBringsTheDisplayBack
     EXPECT_EQ(brailleDisplay.lastWrite(), "3 " + padded("cd"));
 }
 
+TEST_F(BrailleOutputTest, PansFromTheEndOfALinesTextToTheNextLinesTextAndClicksAtTheEndsOfTheScreen) {
+    brailleDisplay.setCells(20);
+    time.processPending();
+    print("hra logik.", 0);
+    print("ked chces kody napis ,a, inak napis", 0);
+    press(Command::lineUp);
+    press(Command::lineUp);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded("hra logik.", 20));
+    press(Command::panRight);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded("ked chces kody napis", 20));
+    press(Command::panLeft);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded("hra logik.", 20));
+    // The top of the screen: the display stays and a click says so.
+    brailleDisplay.clearCalls();
+    soundDevice.events.clear();
+    press(Command::panLeft);
+    EXPECT_TRUE(brailleDisplay.calls().empty());
+    ASSERT_EQ(soundDevice.texts().size(), 1u);
+    EXPECT_EQ(soundDevice.texts()[0].rfind("play click16", 0), 0u) << soundDevice.texts()[0];
+    // Right over the empty lines, one window each, to the bottom, where it clicks.
+    press(Command::panRight);
+    press(Command::panRight);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded(" ,a, inak napis", 20));
+    press(Command::panRight);  // the empty line the cursor stands on
+    EXPECT_EQ(brailleDisplay.lastWrite(), "1 " + padded("", 20));
+    for (int row = 2; row < 23; ++row) press(Command::panRight);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded("", 20));
+    soundDevice.events.clear();
+    brailleDisplay.clearCalls();
+    press(Command::panRight);
+    EXPECT_TRUE(brailleDisplay.calls().empty());
+    EXPECT_EQ(soundDevice.texts().size(), 1u);
+    press(Command::panLeft);
+    EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded("", 20));
+}
+
 TEST_F(BrailleOutputTest, ChordsOfTheDisplayGoThroughTheChosenTableIntoTheInput) {
     struct Case {
         const char* table;
@@ -107,6 +144,17 @@ TEST_F(BrailleOutputTest, ChordsOfTheDisplayGoThroughTheChosenTableIntoTheInput)
     EXPECT_EQ(inputline, "a");
     press(Command::enter);
     EXPECT_EQ(inputline, "\r");
+    // Dot 7 alone is Backspace, dot 8 alone Enter; with other dots they type nothing, and
+    // never the letter of the other dots.
+    struct Lower {
+        unsigned dots;
+        const char* text;
+    } lower[] = {{0x40, "\x08"}, {0x80, "\r"}, {0x41, ""}, {0x81, ""}, {0xC0, ""}, {0x7F, ""}};
+    for (const auto& c : lower) {
+        inputline.clear();
+        press(Command::dots, c.dots);
+        EXPECT_EQ(inputline, c.text) << "dots " << c.dots;
+    }
     EXPECT_EQ(settingsfile().readString("keyboard", "brailletable", ""), "slovak.obt");
 }
 
@@ -183,14 +231,23 @@ TEST_F(BrailleOutputTest, TheReviewShowsItsLineAndARoutingKeyMovesTheCaretAndSay
     caret.movePosition(QTextCursor::Down);
     Form6->virtualscrmemo->setTextCursor(caret);
     EXPECT_EQ(brailleDisplay.lastWrite(), "1 " + padded("druhy"));
-    speechService.clearCalls();
+    const std::size_t spoken = speechService.texts().size();
     press(Command::route, 3);
     EXPECT_EQ(Form6->caret(), 82 + 2);  // the third character of the second line
     EXPECT_EQ(brailleDisplay.lastWrite(), "3 " + padded("druhy"));
-    EXPECT_FALSE(speechService.texts().empty());
+    ASSERT_EQ(speechService.texts().size(), spoken + 1);
+    EXPECT_EQ(speechService.texts().back(), "u");
     // Typing on the display does not reach the program while the review is open.
     press(Command::dots, 0x01);
     EXPECT_EQ(inputline, "");
+    // Beside a screen reader, which reads the caret's move, the routing key says nothing.
+    {
+        testing::FixedScreenReader reader(true);
+        const auto before = speechService.texts();
+        press(Command::route, 1);
+        EXPECT_EQ(Form6->caret(), 82);
+        EXPECT_EQ(speechService.texts(), before);
+    }
     Form6->hide();
     speech::voiceready = false;
     speech::usesapi5 = false;

@@ -1,29 +1,51 @@
 // Which part of the screen a Braille display shows, and where its cursor cell is.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "braille/braillewindow.h"
 
 namespace orvela {
 namespace {
 
-TEST(BrailleWindow, PansByTheWidthAcrossTheLineAndOntoTheNeighbouringLines) {
+// A screen as the game leaves it, every line padded to 80 columns.
+std::vector<std::string> gamescreen() {
+    std::vector<std::string> lines(24);
+    lines[0] = "hra logik.";
+    lines[1] = "ked chces kody napis ,a, inak napis hociktore ine pismeno.";  // 58 columns
+    lines[3] = std::string(25, ' ') + "odsadene";                          // text from column 25
+    lines[4] = std::string(80, 'x');
+    lines[23] = "koniec";
+    for (auto& line : lines) line.resize(80, ' ');
+    return lines;
+}
+
+TEST(BrailleWindow, PansOverTheWindowsHoldingTextAndStaysAtTheEndsOfTheScreen) {
+    const std::vector<std::string> lines = gamescreen();
+    const std::optional<BrailleWindow> stays;
     struct Case {
         BrailleWindow from;
         unsigned width;
-        BrailleWindow right, left;
+        std::optional<BrailleWindow> right, left;
     } cases[] = {
-        {{5, 0}, 40, {5, 40}, {4, 40}},   // the start of a line pans left onto the previous line's end
-        {{5, 40}, 40, {6, 0}, {5, 0}},    // the end pans right onto the next line
-        {{5, 32}, 32, {5, 64}, {5, 0}},   // 80 is no multiple of 32: the last window is shorter
-        {{5, 64}, 32, {6, 0}, {5, 32}},
-        {{5, 0}, 32, {5, 32}, {4, 64}},
-        {{0, 0}, 40, {0, 40}, {0, 0}},    // the first window stays
-        {{23, 40}, 40, {23, 40}, {23, 0}},  // and so does the last
-        {{7, 0}, 80, {8, 0}, {6, 0}},     // a display as wide as the screen moves by lines
+        {{0, 0}, 20, BrailleWindow{1, 0}, stays},             // a short line is one window; the top stays
+        {{1, 0}, 20, BrailleWindow{1, 20}, BrailleWindow{0, 0}},
+        {{1, 40}, 20, BrailleWindow{2, 0}, BrailleWindow{1, 20}},  // the text ends in this window
+        {{1, 60}, 20, BrailleWindow{2, 0}, BrailleWindow{1, 40}},  // past the text: back to its last window
+        {{2, 0}, 20, BrailleWindow{3, 20}, BrailleWindow{1, 40}},  // an empty line is one window
+        {{3, 20}, 20, BrailleWindow{4, 0}, BrailleWindow{2, 0}},   // blanks before the text are skipped
+        {{3, 0}, 20, BrailleWindow{3, 20}, BrailleWindow{2, 0}},
+        {{4, 60}, 20, BrailleWindow{5, 0}, BrailleWindow{4, 40}},
+        {{5, 0}, 20, BrailleWindow{6, 0}, BrailleWindow{4, 60}},
+        {{22, 0}, 20, BrailleWindow{23, 0}, BrailleWindow{21, 0}},
+        {{23, 0}, 20, stays, BrailleWindow{22, 0}},            // the bottom stays
+        {{4, 32}, 32, BrailleWindow{4, 64}, BrailleWindow{4, 0}},  // 80 is no multiple of 32
+        {{3, 0}, 40, BrailleWindow{4, 0}, BrailleWindow{2, 0}},
+        {{1, 0}, 80, BrailleWindow{2, 0}, BrailleWindow{0, 0}},    // as wide as the screen: by lines
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(panright(c.from, c.width), c.right) << c.from.row << ":" << c.from.column << " width " << c.width;
-        EXPECT_EQ(panleft(c.from, c.width), c.left) << c.from.row << ":" << c.from.column << " width " << c.width;
+        EXPECT_EQ(pan(c.from, Pan::right, c.width, lines), c.right) << c.from.row << ":" << c.from.column << " width " << c.width;
+        EXPECT_EQ(pan(c.from, Pan::left, c.width, lines), c.left) << c.from.row << ":" << c.from.column << " width " << c.width;
     }
 }
 

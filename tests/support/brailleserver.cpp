@@ -57,6 +57,12 @@ BrailleServer::BrailleServer() {
 }
 
 BrailleServer::~BrailleServer() {
+    if (xbrlapi_.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(xbrlapi_.processId()), SIGTERM);
+        if (!xbrlapi_.waitForFinished(5000)) xbrlapi_.kill();
+        xbrlapi_.waitForFinished(2000);
+    }
+    resume();
     closeDisplay();
     if (const qint64 id = pid(); id > 0 && brltty_.state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(id), SIGTERM);
     if (!brltty_.waitForFinished(5000)) {
@@ -104,6 +110,29 @@ void BrailleServer::kill() {
     brltty_.waitForFinished(5000);
     closeDisplay();
     ready_ = false;
+    stopped_ = false;
+}
+
+void BrailleServer::stop() {
+    if (const qint64 id = pid(); id > 0 && ::kill(static_cast<pid_t>(id), SIGSTOP) == 0) stopped_ = true;
+}
+
+void BrailleServer::resume() {
+    if (!stopped_) return;
+    if (const qint64 id = pid(); id > 0) ::kill(static_cast<pid_t>(id), SIGCONT);
+    stopped_ = false;
+}
+
+bool BrailleServer::startXbrlapi(const QProcessEnvironment& env) {
+    QProcessEnvironment all = env;
+    all.insert(clientEnvironment());
+    xbrlapi_.setProcessEnvironment(all);
+    xbrlapi_.setProcessChannelMode(QProcess::MergedChannels);
+    xbrlapi_.setStandardOutputFile(dir_.filePath("xbrlapi.log"), QIODevice::Append);
+    xbrlapi_.start("xbrlapi", {"-n"});
+    if (!xbrlapi_.waitForStarted(5000)) return false;
+    // Connected once it has shown the focused window's name, or stays up a while.
+    return !xbrlapi_.waitForFinished(1000);
 }
 
 void BrailleServer::closeDisplay() {
