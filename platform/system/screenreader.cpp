@@ -82,10 +82,9 @@ public:
             const std::lock_guard hold(handoff_->lock);
             handoff_->follower = nullptr;
         }
-        if (attached_) {
-            QDBusConnection::disconnectFromBus(a11yname());
-            if (ownsession_) QDBusConnection::disconnectFromBus(sessionname());
-        }
+        // Made by now, or never: the connecting thread closes what it makes for nobody.
+        QDBusConnection::disconnectFromBus(a11yname());
+        if (ownsession_) QDBusConnection::disconnectFromBus(sessionname());
     }
 
     bool running() const override {
@@ -109,7 +108,9 @@ private slots:
     }
 
 private:
-    QString sessionname() const { return ownsession_ ? name_ + QStringLiteral("-session") : QDBusConnection::sessionBus().name(); }
+    QString sessionname() const {
+        return ownsession_ ? name_ + QStringLiteral("-session") : QDBusConnection::sessionBus().name();
+    }
     QString a11yname() const { return name_ + QStringLiteral("-a11y"); }
 
     // Runs on a thread of the pool: connecting to a bus waits for it.
@@ -138,7 +139,6 @@ private:
     // Signals first, then the questions, so that no change falls between the two. No
     // sender is named: naming one would make Qt ask the bus for its owner and wait.
     void attach(bool session, bool a11y) {
-        attached_ = true;
         if (!session) return;
         QDBusConnection desktop(sessionname());
         desktop.connect(QString(), kBusPath, kProperties, QStringLiteral("PropertiesChanged"), this,
@@ -212,7 +212,6 @@ private:
     std::shared_ptr<Handoff> handoff_;
     const QString name_;  // of this follower's own connections
     const bool ownsession_;
-    bool attached_ = false;
     bool enabled_ = false;
     bool enabledchanged_ = false;
     quint64 asked_ = 0;
