@@ -49,7 +49,6 @@ protected:
         env.insert("LC_ALL", "C.UTF-8");  // its own words in English
         orca.setProcessEnvironment(env);
         orca.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        orca.setStandardOutputFile(QProcess::nullDevice());
         orca.start("orca", {"--user-prefs", orcaHome.filePath("prefs"), "--debug-file", orcaHome.filePath("debug.out")});
     }
 
@@ -120,7 +119,14 @@ TEST_F(OrcaEndToEnd, EachSpeaksItsShareAndOrvelaTakesTheReviewBackWhenOrcaDies) 
     x.xdotool({"windowactivate", "--sync", window});
 
     startOrca();
-    ASSERT_TRUE(orcaSays("Screen reader on", 0, 120000)) << "Orca did not start";
+    QElapsedTimer starting;
+    starting.start();
+    while (!orcaSays("Screen reader on", 0, 500) && !orca.waitForFinished(500) && starting.elapsed() < 120000) {
+    }
+    // Another Orca of this user started meanwhile (a second run of this test at once).
+    if (orca.state() == QProcess::NotRunning && orca.readAllStandardOutput().contains("Another screen reader"))
+        GTEST_SKIP() << "another Orca of this user is running; Orca runs once per user";
+    ASSERT_TRUE(orcaSays("Screen reader on", 0, 1000)) << "Orca did not start";
     ASSERT_TRUE(orcaSays("Orvela Basicu", 0)) << orcaSpoke().join(" | ").toStdString();
 
     // The voice dialog: Orca names the selected voice as the dialog opens.
