@@ -11,6 +11,7 @@
 #include "model/executablepath.h"
 #include "app/braillemenu.h"
 #include "app/menucheckitems.h"
+#include "app/screentext.h"
 #include "app/screenview.h"
 #include "app/settingsmenu.h"
 #include "model/settings.h"
@@ -71,6 +72,7 @@ void setprogram(void (*program)()) { builtinprogram = program ? program : noProg
 TForm1::TForm1() {
     Form1 = this;
     installmenucheckitems();
+    installscreentext();
     resize(500, 350);
     printmemo = new QPlainTextEdit(this);
     printmemo->setReadOnly(true);

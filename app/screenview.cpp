@@ -50,6 +50,23 @@ void replaceline(QTextDocument& document, int row, const QString& text) {
     edit.insertText(text);  // one change: the old line out, the new one in
 }
 
+// Where a screen reader's say-all and where-am-I start: the print position while its
+// line holds text (past the line's last character, at the line's end); on an empty line
+// (the print ended with a new line) the start of the nearest line above that holds text,
+// the most recent text printed.
+QTextCursor caretfor(const QTextDocument& document, const tscrcursor& cursor) {
+    const QTextBlock printline = document.findBlockByNumber(std::min<int>(cursor.getrow(), kScreenRows - 1));
+    QTextCursor caret(printline);
+    if (!printline.text().isEmpty()) {
+        caret.setPosition(printline.position() + std::min(static_cast<int>(cursor.getcol()), printline.length() - 1));
+        return caret;
+    }
+    for (QTextBlock line = printline.previous(); line.isValid(); line = line.previous()) {
+        if (!line.text().isEmpty()) return QTextCursor(line);
+    }
+    return caret;
+}
+
 }  // namespace
 
 void mirrorscreen(QPlainTextEdit& memo, const Screen& screen, const tscrcursor& cursor) {
@@ -78,11 +95,7 @@ void mirrorscreen(QPlainTextEdit& memo, const Screen& screen, const tscrcursor& 
         if (before[row] != after[row]) replaceline(document, row, after[row]);
     }
 
-    // The print position; past a line's last character it stands at the line's end.
-    const QTextBlock line = document.findBlockByNumber(std::min<int>(cursor.getrow(), kScreenRows - 1));
-    QTextCursor caret(line);
-    caret.setPosition(line.position() + std::min(static_cast<int>(cursor.getcol()), line.length() - 1));
-    memo.setTextCursor(caret);
+    memo.setTextCursor(caretfor(document, cursor));
 }
 
 }  // namespace orvela

@@ -1,5 +1,6 @@
 #include "dialogs/voicedialog.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -295,7 +296,20 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
         QMetaObject::invokeMethod(this, [this, watched] { entered(watched); }, Qt::QueuedConnection);
     }
+    // Also when the dialog opens: once the list's own focus has reached the accessibility layer.
+    if (event->type() == QEvent::FocusIn && watched == voicelist)
+        QMetaObject::invokeMethod(this, [this] { focusselectedvoice(); }, Qt::QueuedConnection);
     return QDialog::eventFilter(watched, event);
+}
+
+// A screen reader says the list's selected voice (and its place in the list) from a focus
+// event for its item. Qt sends one when the selection moves, none when the list gets the
+// focus: the reader would say only the list.
+void TForm4::focusselectedvoice() {
+    if (!voicelist->hasFocus() || voicelist->currentRow() < 0) return;
+    QAccessibleEvent focus(voicelist, QAccessible::Focus);
+    focus.setChild(voicelist->currentRow());
+    QAccessible::updateAccessibility(&focus);
 }
 
 void TForm4::entered(QObject* watched) {

@@ -86,6 +86,7 @@ private:
     bool announced_ = false;  // since it was last shown
     // Runs the entered control's focus handler.
     void entered(QObject* watched);
+    void focusselectedvoice();
     void barEnter(QSlider* bar, QLabel* label);
     void barChange(QSlider* bar, speech::VoiceSetting setting);
     void runChange(QSlider* bar);

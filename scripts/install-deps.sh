@@ -12,7 +12,7 @@ packages=(
   libbrlapi-dev brltty xbrlapi
   xvfb openbox xdotool x11-utils x11-xkb-utils sox
   dpkg-dev desktop-file-utils appstream lintian man-db
-  dbus dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  dbus dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi orca
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -81,6 +81,14 @@ TEST_F(AccessibilityEndToEnd, NamesCaretTabAndFocusAsAScreenReaderSeesThem) {
     EXPECT_EQ(pair(tabs[0]), "push button, OK");
     EXPECT_EQ(pair(tabs[1]), "push button, Cancel");
 
+    // As the voice dialog opens, the selected voice's item gets the focus after the list.
+    const QJsonArray selected = seen["voiceSelected"].toArray();
+    ASSERT_EQ(selected.size(), 1) << QJsonDocument(selected).toJson().toStdString();
+    const QJsonArray opening = seen["voiceOpenFocus"].toArray();
+    ASSERT_FALSE(opening.isEmpty());
+    EXPECT_EQ(pair(opening.last()), "list item, " + selected[0].toString().toStdString())
+        << QJsonDocument(opening).toJson().toStdString();
+
     // Three quick Tabs in the voice dialog: each focus reaches the bus once, in order, at
     // once (the measured delays are printed); none comes late for a control already left.
     const QJsonArray order = seen["voiceTabFocus"].toArray();
@@ -98,17 +106,20 @@ TEST_F(AccessibilityEndToEnd, NamesCaretTabAndFocusAsAScreenReaderSeesThem) {
         EXPECT_NE(pair(focus).rfind("list", 0), 0u) << pair(focus);
     }
 
-    // After the game's third line the caret is at the print position: the start of the
-    // fourth line. No line shows its padding, and no change covers the whole screen.
+    // After the game's third line the print position is the start of the empty fourth
+    // line; the caret waits at the start of the third, the most recent text, for a
+    // screen reader's say-all and where-am-I. No line shows its padding, and no change
+    // covers the whole screen.
     const QJsonArray lines = seen["screenLines"].toArray();
     ASSERT_GE(lines.size(), 4);
-    int printposition = 0;
+    int lastline = 0;
     for (int row = 0; row < 3; ++row) {
         const QString line = lines[row].toString();
         EXPECT_FALSE(line.isEmpty()) << row;
-        printposition += static_cast<int>(line.size()) + 1;
+        if (row < 2) lastline += static_cast<int>(line.size()) + 1;
     }
-    EXPECT_EQ(seen["caret"].toInt(), printposition);
+    EXPECT_TRUE(lines[3].toString().isEmpty());
+    EXPECT_EQ(seen["caret"].toInt(), lastline);
     for (const QJsonValue& line : lines) EXPECT_FALSE(line.toString().endsWith(' ')) << line.toString().toStdString();
     const QJsonArray changes = seen["textChanges"].toArray();
     EXPECT_FALSE(changes.isEmpty());

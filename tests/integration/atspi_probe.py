@@ -130,6 +130,11 @@ try:
     voicelist = dialog and find(dialog, "list")
     result["voiceListName"] = voicelist.name if voicelist else None
     pump(4)  # the dialog's own announcement
+    # The focus as the dialog opened: the last one names the selected voice's item.
+    result["voiceOpenFocus"] = [[e["role"], e["name"]] for e in focuses(mark)]
+    selected = [item.name for item in (voicelist or [])
+                if item is not None and item.getState().contains(pyatspi.STATE_SELECTED)]
+    result["voiceSelected"] = selected
     tabs = []
     mark = len(events)
     for _ in range(3):
