@@ -9,12 +9,19 @@
 
 #include <csignal>
 #include <memory>
+#include <ostream>
 
 #include "support/speechdaemon.h"
 #include "support/swaysession.h"
 #include "support/xsession.h"
 
 namespace orvela {
+namespace testing {
+void PrintTo(SwaySession::Client client, std::ostream* out) {
+    *out << (client == SwaySession::Client::wayland ? "native Wayland" : "XWayland");
+}
+}  // namespace testing
+
 namespace {
 
 using Client = testing::SwaySession::Client;

@@ -45,6 +45,7 @@ static const struct wl_registry_listener registryListener = {global, globalRemov
 
 static struct wl_display *display;
 static struct zwp_virtual_keyboard_v1 *keyboard;
+static struct xkb_context *context;
 static struct xkb_keymap *keymap;
 /* The keyboard's own state: the compositor takes the modifiers of a virtual keyboard from
  * its modifiers requests, not from its keys, so they are sent after each key as a real
@@ -137,7 +138,7 @@ static int run(char *line) {
 }
 
 static int sendKeymap(const char *layout) {
-    struct xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     const struct xkb_rule_names names = {"evdev", "pc105", layout, "", ""};
     keymap = context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
     char *text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : NULL;
@@ -181,7 +182,13 @@ int main(int argc, char **argv) {
         printf(run(line) ? "ok\n" : "error\n");
     }
     zwp_virtual_keyboard_v1_destroy(keyboard);
+    zwp_virtual_keyboard_manager_v1_destroy(manager);
+    wl_seat_destroy(seat);
+    wl_registry_destroy(registry);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
+    xkb_state_unref(state);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
     return 0;
 }
