@@ -2,6 +2,7 @@
 // the game played by keys of the Czech layout from a virtual keyboard and heard through a
 // private speech-dispatcher daemon, the screen review, Alt+F4, and the compositor going
 // away under it, which saves the memory image and ends with exit code 0.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -64,8 +65,37 @@ protected:
         QProcessEnvironment env;
         env.insert("SPEECHD_ADDRESS", speechd.address());
         orvela_ = std::make_unique<testing::OrvelaRun>(sway_->environment(GetParam()), dir.path(), env);
-        if (!sway_->waitForFocus(kTitle)) return ::testing::AssertionFailure() << "the main window did not get the focus";
+        return settled(kTitle);
+    }
+
+    // The window whose title contains text has the focus, and the program has taken it in:
+    // Qt on Wayland makes a window active only a round trip after the compositor focused it,
+    // and keys before that miss its shortcuts. Its main thread idle for a while means it has
+    // handled all that was sent to it.
+    ::testing::AssertionResult settled(const QString& title) {
+        if (!sway_->waitForFocus(title)) return ::testing::AssertionFailure() << "no focus on " << title.toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        qint64 before = -1;
+        int idleSamples = 0;
+        while (idleSamples < 3 && waited.elapsed() < 30000) {
+            QThread::msleep(250);
+            const qint64 now = mainThreadTicks();
+            idleSamples = now == before ? idleSamples + 1 : 0;
+            before = now;
+        }
         return ::testing::AssertionSuccess();
+    }
+
+    // CPU time of the program's main thread, in clock ticks.
+    qint64 mainThreadTicks() const {
+        const qint64 pid = orvela_->process().processId();
+        QFile stat(QString("/proc/%1/task/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // After the name: state is field 3, utime 14 and stime 15.
+        return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
     }
 
     // Ctrl+S, then waits until the game has begun to speak.
@@ -133,11 +163,12 @@ TEST_P(WaylandDesktop, AWholeGameByKeysOnTheCzechLayoutIsHeardInOrder) {
         QThread::msleep(1000);
         ASSERT_TRUE(sway_->key("Up"));
         ASSERT_TRUE(asked("Obrazovka"));
+        ASSERT_TRUE(settled("Obrazovka"));
         ASSERT_TRUE(sway_->key("Down"));
         ASSERT_TRUE(asked(u("hladaňie správnej kombinácie čísiel 1 až ďeveť.")));
         ASSERT_TRUE(sway_->key("Escape"));
         ASSERT_TRUE(asked("konec obrazovky"));
-        ASSERT_TRUE(sway_->waitForFocus(kTitle));
+        ASSERT_TRUE(settled(kTitle));
     } else {
         ASSERT_TRUE(asked(u("čas,")));
     }
