@@ -110,7 +110,7 @@ protected:
         const qsizetype at = speechd.waitForSpoken(text, next_, 30000);
         if (at < 0) return ::testing::AssertionFailure() << "not heard: " << text.toStdString() << "; heard: " << said();
         next_ = at + 1;
-        QThread::msleep(1000);
+        QThread::msleep(1500);
         return ::testing::AssertionSuccess();
     }
 
@@ -160,7 +160,7 @@ TEST_P(WaylandDesktop, AWholeGameByKeysOnTheCzechLayoutIsHeardInOrder) {
     ASSERT_TRUE(scored >= 0 || won) << said();
     if (!won) {
         next_ = scored + 1;
-        QThread::msleep(1000);
+        QThread::msleep(1500);
         ASSERT_TRUE(sway_->key("Up"));
         ASSERT_TRUE(asked("Obrazovka"));
         ASSERT_TRUE(settled("Obrazovka"));
