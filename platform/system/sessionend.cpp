@@ -1,5 +1,7 @@
 #include "platform/system/sessionend.h"
 
+#include "platform/system/waylandconnection.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -86,6 +88,9 @@ void watchSessionEndings(QApplication& app, SessionEndings endings) {
         if (commit) commit();
     });
     displayLost = std::move(endings.displayLost);
+    watchWaylandConnection([] {
+        if (displayLost) displayLost();
+    });
 }
 
 int runEventLoop(QApplication& app) {
@@ -95,6 +100,7 @@ int runEventLoop(QApplication& app) {
     loopRunning = true;
     const int result = app.exec();
     loopRunning = false;
+    unwatchWaylandConnection();
     if (signalNotifier) {
         handleSignals(SIG_DFL);
         delete signalNotifier;

@@ -15,10 +15,11 @@ struct SessionEndings {
     // The session manager asks for the data to be committed (it may be about to end the
     // session, or only taking a checkpoint).
     std::function<void()> commit;
-    // Qt ends the process with exit() when the X connection breaks, from inside the
-    // event loop, with every window still in place. This runs first then (only when the
-    // connection really broke), must not touch the display, and the process then ends
-    // with exit code 0.
+    // Qt ends the process when its connection to the display breaks: with exit() from
+    // inside the event loop when the X server goes, with _exit() when the Wayland
+    // compositor goes, every window still in place. This runs first then (only when the
+    // connection really broke), on the main thread, must not touch the display, and the
+    // process then ends with exit code 0.
     std::function<void()> displayLost;
 };
 

@@ -91,14 +91,17 @@ QString XSession::waitForWindow(const QString& text, int timeoutMs) const {
     return {};
 }
 
-OrvelaRun::OrvelaRun(const XSession& x, const QString& dir, const QProcessEnvironment& extra) {
+OrvelaRun::OrvelaRun(const XSession& x, const QString& dir, const QProcessEnvironment& extra)
+    : OrvelaRun(x.environment(), dir, extra) {}
+
+OrvelaRun::OrvelaRun(const QProcessEnvironment& desktop, const QString& dir, const QProcessEnvironment& extra) {
     const QDir run(qEnvironmentVariable("ORVELA_RUN_DIR"));
     for (const QString& name : run.entryList(QDir::Files)) {
         if (name.endsWith(".ini") || name == "ram.dat") continue;
         QFile::copy(run.filePath(name), QDir(dir).filePath(name));
     }
     QFile::setPermissions(QDir(dir).filePath("orvela"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = x.environment();
+    QProcessEnvironment env = desktop;
     env.insert("ALSOFT_DRIVERS", "null");
     // A sanitizer build of the program must not fail on leaks inside the system's libraries.
     env.insert("ASAN_OPTIONS", "detect_leaks=0");

@@ -37,6 +37,8 @@ private:
 class OrvelaRun {
 public:
     OrvelaRun(const XSession& x, const QString& dir, const QProcessEnvironment& extra = {});
+    // The same on another desktop, given its environment.
+    OrvelaRun(const QProcessEnvironment& desktop, const QString& dir, const QProcessEnvironment& extra = {});
     ~OrvelaRun();
     QProcess& process() { return *process_; }
     // Waits for the process to end; false on timeout.
