@@ -143,14 +143,14 @@ void TForm6::routeto(int line, int column) {
     QTextCursor cursor = virtualscrmemo->textCursor();
     cursor.setPosition(block.position() + std::min(column, block.length() - 1));
     virtualscrmemo->setTextCursor(cursor);
-    if (!speech::voiceready) return;
+    if (!speech::voiceready()) return;
     speech::stopspeech();
     const auto at = static_cast<std::size_t>(caret());
     echochar(std::string(1, at < text_.size() ? text_[at] : '\0'));
 }
 
 void TForm6::virtualscrmemoKeyDown(std::uint16_t key, unsigned /*shift*/) {
-    if (speech::voiceready) {
+    if (speech::voiceready()) {
         speech::stopspeech();
         if (key == vk::F2) {
             const int l = caretline();
@@ -174,7 +174,7 @@ void TForm6::edge(bool atEdge) {
 }
 
 void TForm6::virtualscrmemoKeyUp(std::uint16_t key, unsigned shift) {
-    if (!speech::voiceready) return;
+    if (!speech::voiceready()) return;
     const int l = caretline();
     if (key == vk::Up || key == vk::Down) {
         edge(l == 0 || l >= linecount());
