@@ -11,7 +11,7 @@ namespace orvela::speech {
 namespace {
 
 // How often a service that failed is tried again.
-constexpr int kRetryMs = 10000;
+constexpr int kRetryMs = 2000;
 
 void later(TextDone done, TextEnd how) {
     eventPump().post([done = std::move(done), how] {

@@ -4,7 +4,7 @@
 // and so is the service answering again. Each text ends exactly once: by the service's
 // end of it, by a cut-off, at the failure that took the service away, or at a time
 // limit taken from the text, since the service's end of a text can be lost. A failed
-// service is tried again every ten seconds, at the next text or wait.
+// service is tried again at the next text or wait, at most every two seconds.
 #include <cstdint>
 #include <functional>
 #include <map>
