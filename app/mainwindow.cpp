@@ -162,8 +162,7 @@ void TForm1::FormCreate() {
     printmemo->setAccessibleName(caption(26));
     resetscreen();
 
-    speech::voiceready = false;
-    speech::usesapi5 = false;
+    speech::useservice(false);
     programstarted = false;
     voiceallowed = false;
     orvelasounds = true;
@@ -172,13 +171,13 @@ void TForm1::FormCreate() {
 
     speech::preparesapi4();
     // Allowed at a first start only when the engine can really speak, not merely list its voices.
-    if (readsettings(speech::sapi4canspeak)) {
+    if (readsettings(speech::directcanspeak)) {
         usesapi5submenu->setChecked(storedusesapi5());
         braillekeyboarditem->setChecked(braillekeys);
     }
     brailledisplayitem->setChecked(brailledisplaysetting());
     slovakbrailleitem->setChecked(chosenbrailletable() == kSlovakBrailleTableFile);
-    speech::usesapi5 = speech::voiceready = usesapi5submenu->isChecked();
+    speech::useservice(usesapi5submenu->isChecked());
     Voicesubmenu->setEnabled(voiceallowed);
     if (usesapi5submenu->isChecked()) Voicesubmenu->setEnabled(false);
 
@@ -213,7 +212,7 @@ void TForm1::StartsubmenuClick() {
 
     if (!usesapi5submenu->isChecked()) {
         if (voiceallowed) readvoicesettings();
-        if (!speech::voiceready && voiceallowed) {
+        if (!speech::voiceready() && voiceallowed) {
             openvoice();
             writevoicesettings();
             readvoicesettings();

@@ -22,7 +22,7 @@ namespace {
 // as none, rather than failing the open and losing the other settings).
 void allowvoice(TForm5& form) {
     if (form.voicecheckbox->isChecked() && !voiceallowed) {
-        if (!speech::sapi4canspeak()) {
+        if (!speech::directcanspeak()) {
             form.voicecheckbox->setChecked(false);
             messageBoxes().message(localized(40));
         } else {

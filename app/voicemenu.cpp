@@ -22,7 +22,7 @@ void VoicesubmenuClick() {
         return;
     }
     if (!Form4) return;
-    if (!speech::voiceready) {
+    if (!speech::voiceready()) {
         openvoice();
         writevoicesettings();
     }
@@ -42,8 +42,7 @@ void usesapi5submenuClick() {
     QAction* item = Form1->usesapi5submenu;
     item->setChecked(!item->isChecked());
     const bool checked = item->isChecked();
-    speech::usesapi5 = checked;
-    speech::voiceready = checked;
+    speech::useservice(checked);
     Form1->Voicesubmenu->setEnabled(!checked);
     storeusesapi5(checked);
     // A rising pair when the service takes over, a falling pair when it hands back.

@@ -1,7 +1,7 @@
 // How fast speech and sounds start and fall silent, measured in one run:
-//  - espeak-ng: TextData to the first audio handed to OpenAL, AudioReset (what stopspeech
-//    calls) to the first silent sample the shared output mixes, and to the AudioStop
-//    notification on the main thread;
+//  - espeak-ng: a text handed over to its first audio handed to OpenAL, a cut-off (what
+//    stopspeech calls) to the first silent sample the shared output mixes, and to the
+//    text's end on the main thread;
 //  - SOUND: a key ending a long note to the first silent sample the output mixes;
 //  - speech-dispatcher (a private daemon with its espeak-ng module, audio to ALSA's null
 //    device): Speak to the start of the stream, and a purge to the end of the stream.
@@ -64,23 +64,6 @@ void report(const char* what, std::vector<double> values) {
                 values.back(), values.size());
 }
 
-class Sink final : public tts::NotifySink {
-public:
-    HResult AttribChanged(std::uint32_t) override { return S_OK; }
-    HResult AudioStart(std::uint64_t) override {
-        playing = true;
-        return S_OK;
-    }
-    HResult AudioStop(std::uint64_t) override {
-        playing = false;
-        stoppedAt = Clock::now();
-        return S_OK;
-    }
-    HResult Visual(std::uint64_t, char, char, std::uint32_t, const void*) override { return S_OK; }
-    bool playing = false;
-    Clock::time_point stoppedAt;
-};
-
 void benchEspeak(bench::RenderedOutput& output) {
     std::printf("espeak-ng through OpenAL:\n");
     struct Marks {
@@ -99,46 +82,44 @@ void benchEspeak(bench::RenderedOutput& output) {
     tts::setAudioTrace(trace);
 
     tts::Engine& engine = tts::espeakEngine();
-    std::shared_ptr<tts::AudioDestination> destination;
-    std::shared_ptr<tts::Enumerator> enumerator;
-    if (failed(engine.CreateAudioDest(destination)) || failed(engine.CreateEnumerator(enumerator))) {
+    const auto destination = engine.openOutput();
+    if (!destination || engine.voices().empty()) {
         std::printf("  no OpenAL device or no espeak-ng voices\n");
         return;
     }
-    tts::ModeInfo mode;
-    std::uint32_t fetched = 0;
-    enumerator->Next(mode, fetched);  // the first mode: Slovak
-    std::shared_ptr<tts::Central> central;
-    if (failed(enumerator->Select(mode.gModeID, central, destination))) return;
-    auto sink = std::make_shared<Sink>();
-    std::uint32_t key = 0;
-    central->Register(sink, key);
+    // The first voice: Slovak.
+    auto voice = engine.open(engine.voices().front().id, destination);
 
     const std::string text = codec::utf8ToCp1250(kSentence);
-    std::vector<double> toFirstAudio, toSilence, toHeardSilence, toAudioStop;
+    std::vector<double> toFirstAudio, toSilence, toHeardSilence, toEnd;
     for (int round = 0; round < kRounds; ++round) {
         marks.firstQueued = false;
         marks.silent = false;
+        bool ended = false;
+        Clock::time_point endedAt;
         const auto start = Clock::now();
-        central->TextData(text);
-        if (!waitFor([&] { return sink->playing && marks.firstQueued; }, 5000)) continue;
+        voice->say(text, [&](tts::TextEnd) {
+            ended = true;
+            endedAt = Clock::now();
+        });
+        if (!waitFor([&] { return marks.firstQueued.load(); }, 5000)) continue;
         toFirstAudio.push_back(std::chrono::duration<double, std::milli>(marks.queuedAt - start).count());
         QThread::msleep(300);
         eventPump().processPending();
         const std::size_t framesAtReset = output.frames();
         const auto reset = Clock::now();
-        central->AudioReset();
-        if (!waitFor([&] { return !sink->playing && marks.silent; }, 5000)) continue;
+        voice->cutoff();
+        if (!waitFor([&] { return ended && marks.silent; }, 5000)) continue;
         QThread::msleep(60);
         if (const auto heard = output.msToSilence(reset, framesAtReset)) toHeardSilence.push_back(*heard);
         toSilence.push_back(std::chrono::duration<double, std::milli>(marks.silentAt - reset).count());
-        toAudioStop.push_back(std::chrono::duration<double, std::milli>(sink->stoppedAt - reset).count());
+        toEnd.push_back(std::chrono::duration<double, std::milli>(endedAt - reset).count());
     }
-    report("TextData -> first audio handed to OpenAL", toFirstAudio);
-    report("AudioReset -> source silent", toSilence);
-    report("AudioReset -> first silent sample mixed", toHeardSilence);
-    report("AudioReset -> AudioStop on the main thread", toAudioStop);
-    central.reset();
+    report("say -> first audio handed to OpenAL", toFirstAudio);
+    report("cutoff -> source silent", toSilence);
+    report("cutoff -> first silent sample mixed", toHeardSilence);
+    report("cutoff -> text ended on the main thread", toEnd);
+    voice.reset();
     tts::setAudioTrace(nullptr);
 }
 

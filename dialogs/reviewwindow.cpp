@@ -144,14 +144,14 @@ void TForm6::routeto(int line, int column) {
     cursor.setPosition(block.position() + std::min(column, block.length() - 1));
     virtualscrmemo->setTextCursor(cursor);
     if (speech::screenreaderspeaks()) return;  // it reads the character the caret moved to
-    if (!speech::voiceready) return;
+    if (!speech::voiceready()) return;
     speech::stopspeech();
     const auto at = static_cast<std::size_t>(caret());
     echochar(std::string(1, at < text_.size() ? text_[at] : '\0'));
 }
 
 void TForm6::virtualscrmemoKeyDown(std::uint16_t key, unsigned /*shift*/) {
-    if (speech::voiceready) {
+    if (speech::voiceready()) {
         speech::stopspeech();
         if (key == vk::F2) {
             const int l = caretline();
@@ -175,7 +175,7 @@ void TForm6::edge(bool atEdge) {
 }
 
 void TForm6::virtualscrmemoKeyUp(std::uint16_t key, unsigned shift) {
-    if (!speech::voiceready) return;
+    if (!speech::voiceready()) return;
     const int l = caretline();
     if (key == vk::Up || key == vk::Down) {
         edge(l == 0 || l >= linecount());

@@ -151,7 +151,7 @@ void TForm4::FormActivate() {
 void TForm4::FormClose() { voicedialogshown = false; }
 
 void TForm4::voicelistClick() {
-    if (!speech::sapi4available()) return;
+    if (!speech::directavailable()) return;
     if (isActiveWindow()) speech::voicedriver().cutoff();
     if (voicelist->currentRow() >= 0) speech::capturevoicemodeat(voicelist->currentRow());
     if (isActiveWindow()) announce(selectedvoice());
@@ -195,7 +195,7 @@ void TForm4::volumetbChange() { barChange(volumetb, speech::VoiceSetting::volume
 
 void TForm4::listvoices() {
     voicelist->clear();
-    for (const std::string& name : speech::voicedriver().voices()) voicelist->addItem(codec::toQString(name));
+    for (const speech::VoiceEntry& voice : speech::voicedriver().voices()) voicelist->addItem(codec::toQString(voice.name));
     if (voicelist->count() == 0) return;
     int chosen = 0;
     for (int i = 0; i < voicelist->count(); ++i) {

@@ -1,4 +1,4 @@
-// The localized strings of the three languages, offsets 0 to 46 of each block.
+// The localized strings of the three languages, offsets 0 to 47 of each block.
 // Kept in UTF-8 here; the localizer turns them into Windows-1250 once.
 #include "model/stringtable.h"
 
@@ -53,6 +53,7 @@ const std::array<LanguageBlock, 3> kStringTable = {{
         "Prosím přepiš",
         "U&končit program",
         "&Braillská klávesnice",
+        "Hlasová služba neodpovídá, mluví vestavěný hlas.",
     }}},
     {2000, {{  // English
         "English",
@@ -102,6 +103,7 @@ const std::array<LanguageBlock, 3> kStringTable = {{
         "Please retype",
         "E&xit program",
         "&Braille keyboard",
+        "The speech service does not answer; the built-in voice speaks.",
     }}},
     {3000, {{  // Slovak
         "Slovenčina",
@@ -151,6 +153,7 @@ const std::array<LanguageBlock, 3> kStringTable = {{
         "Prosím prepíš",
         "U&končiť program",
         "&Braillská klávesnica",
+        "Hlasová služba neodpovedá, hovorí vstavaný hlas.",
     }}},
 }};
 

@@ -3,7 +3,7 @@
 
 namespace orvela {
 
-constexpr int kStringsPerLanguage = 47;
+constexpr int kStringsPerLanguage = 48;
 
 struct LanguageBlock {
     int base;

@@ -1,25 +1,26 @@
-#include "speech/speechdriver.h"
-
 #include <memory>
 
+#include "platform/system/eventpump.h"
 #include "speech/drivers.h"
-#include "speech/speechoutput.h"
 
 namespace orvela::speech {
 namespace {
 
 class SilentDriver final : public SpeechDriver {
 public:
-    void speak(const std::string&) override {}
-    void speakandwait(const std::string&) override {}
-    void stop() override {}
-    void sayname(const std::string&) override {}
+    void say(const std::string&, TextDone done) override {
+        eventPump().post([done = std::move(done)] {
+            if (done) done(TextEnd::spoken);
+        });
+    }
+    void cutoff() override {}
+    bool speaking() const override { return false; }
 };
 
 // The drivers with engines behind them, made together and dropped together.
 struct Drivers {
     DirectDriver direct;
-    ServiceDriver service;
+    ServiceDriver service{{servicefailed, [] {}}};
 };
 
 std::unique_ptr<Drivers>& drivers() {
@@ -38,16 +39,7 @@ SpeechDriver& silentdriver() {
     return driver;
 }
 
-SpeechDriver& speechdriver() {
-    if (usesapi5) return servicedriver();
-    if (directdriver().voiceopen()) return directdriver();
-    return silentdriver();
-}
-
-SpeechDriver& voicedriver() { return directdriver().available() ? directdriver() : silentdriver(); }
-
-void freshspeech() {
-    usesapi5 = voiceready = sapi4speaking = sapi5speaking = false;
+void renewdrivers() {
     // The old engines go before new drivers exist: the service's connection and its
     // thread end here, and nothing it still reports reaches the new voice.
     drivers().reset();

@@ -1,7 +1,8 @@
 #pragma once
 // The voice the speech operations talk to, in the manner of a screen reader's
-// synthesizer drivers: one driver at a time, chosen in one place from the settings, so
-// the operations never ask which engine stands behind them.
+// synthesizer drivers: one driver per engine (the espeak-ng voice in the process, the
+// desktop speech service, silence), each calling its engine directly. A text handed to a
+// driver carries its own completion, so no wait can end on another text's end.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,7 +10,12 @@
 
 namespace orvela::speech {
 
-// The settings of a voice the voice dialog shows and edits.
+// How a text ended: spoken to its end, cut off (or dropped before it began), or failed.
+enum class TextEnd { spoken, cutoff, failed };
+using TextDone = std::function<void(TextEnd)>;
+
+// The settings of a voice the voice dialog shows and edits: the rate in words a minute,
+// the pitch in hertz, the volume as a level from 0 to 255.
 enum class VoiceSetting { rate, pitch, volume };
 
 // A setting's limits and current value, in the units the voice dialog's bars show.
@@ -19,46 +25,38 @@ struct SettingRange {
     std::int64_t current = 0;
 };
 
-// Called for each setting the opened voice supports, in the order rate, pitch, volume,
-// as soon as it has been read.
+// Called for each setting the opened voice has, in the order rate, pitch, volume.
 using SettingShown = std::function<void(VoiceSetting, const SettingRange&)>;
+
+// A voice as its engine lists it.
+struct VoiceEntry {
+    std::string id;    // the engine's own identifier
+    std::string name;  // shown in the voice list (Windows-1250)
+};
 
 class SpeechDriver {
 public:
     virtual ~SpeechDriver() = default;
-    // Hands the text over and returns at once.
-    virtual void speak(const std::string& text) = 0;
-    // Returns when the text has been spoken, cut off, or the voice has said nothing about
-    // it for longer than it could take; window events are handled meanwhile.
-    virtual void speakandwait(const std::string& text) = 0;
-    // Cuts off what is being said and drops what is queued.
-    virtual void stop() = 0;
-    // Says a character's key name.
-    virtual void sayname(const std::string& name) = 0;
+    // Hands the text over and returns at once. done runs exactly once, on the main
+    // thread, never inside say: when the text has been spoken, cut off or has failed.
+    virtual void say(const std::string& text, TextDone done) = 0;
+    // A character's key name; the desktop service reads it as markup.
+    virtual void sayname(const std::string& name, TextDone done) { say(name, std::move(done)); }
+    // Cuts off what is being said and drops what is queued: each of them ends cut off.
+    virtual void cutoff() = 0;
+    // A text handed over has not ended yet.
+    virtual bool speaking() const = 0;
 
     // The voices and their settings. A driver whose voice is not this program's to
     // choose or set has none: it lists nothing and ignores the rest.
-
-    // The voices' names (Windows-1250), in the engine's order.
-    virtual std::vector<std::string> voices() { return {}; }
-    // The voice at that index of voices() becomes the one openvoice opens; the voice
-    // that speaks does not change.
-    virtual void selectvoice(int /*index*/) {}
+    virtual std::vector<VoiceEntry> voices() const { return {}; }
+    // That voice becomes the one openvoice opens; the voice that speaks does not change.
+    virtual void selectvoice(const std::string& /*id*/) {}
     // Opens the selected voice in place of the open one, reporting its settings; false
-    // when there was none to open.
+    // when none was selected.
     virtual bool openvoice(const SettingShown& /*shown*/) { return false; }
-    // Applies a setting's new value to the open voice at once, unsaved.
+    // Applies a setting's new value to the open voice, for the texts that follow.
     virtual void set(VoiceSetting /*setting*/, std::int64_t /*value*/) {}
-    // Cuts off the open voice, whether or not it reported its audio as started.
-    virtual void cutoff() {}
 };
-
-// The desktop speech service when it is in use, otherwise the directly driven engine's
-// open voice, otherwise silence.
-SpeechDriver& speechdriver();
-// The driver whose voices the voice dialog lists and sets: the directly driven engine
-// when it is available (also while the desktop service speaks: the dialog serves only
-// the direct engine), otherwise silence.
-SpeechDriver& voicedriver();
 
 }  // namespace orvela::speech

@@ -3,8 +3,8 @@
 // the windows show and edit the voice settings but own no engine.
 namespace orvela::speech {
 
-// Makes the notify sink and contacts the desktop speech service only when it is in use;
-// the service's failure is shown in the error box.
+// Contacts the desktop speech service only when it is in use; its failure is told to
+// the user once, and the direct voice speaks meanwhile.
 void setupspeech();
 // Drops every engine object and the service's connection.
 void teardownspeech();

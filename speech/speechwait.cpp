@@ -1,41 +1,35 @@
 #include "speech/speechwait.h"
 
-#include "platform/system/clock.h"
+#include <memory>
+
 #include "platform/system/eventpump.h"
 
 namespace orvela::speech {
 namespace {
 
-// The slowest rate of the voices, 80 words a minute, is about 8 characters a second;
-// before the first word a voice may still be starting up.
+// Before the first word a voice may still be starting up. The slowest rate, 80 words a
+// minute, is about 8 characters a second; twice that time is allowed.
 constexpr std::int64_t kStartMs = 2000;
-constexpr std::int64_t kMsPerCharacter = 150;
+constexpr std::int64_t kMsPerCharacter = 250;
+// A digit or a colon is read as a word of its own ("1234": "tisíc dvesto tridsaťštyri").
+constexpr std::int64_t kCharactersPerDigit = 7;
 
-// Counts the voice's reports; a wait notes when the count last changed.
-std::uint64_t reports = 0;
+bool readasword(char c) { return (c >= '0' && c <= '9') || c == ':'; }
 
 }  // namespace
 
 std::int64_t longestspeech(const std::string& text) {
-    return kStartMs + kMsPerCharacter * static_cast<std::int64_t>(text.size());
+    std::int64_t characters = 0;
+    for (const char c : text) characters += readasword(c) ? kCharactersPerDigit : 1;
+    return kStartMs + kMsPerCharacter * characters;
 }
 
-void heardvoice() { ++reports; }
-
-void waitforend(bool& speaking, const std::string& text) {
-    std::int64_t since = clock().nowMs();
-    std::uint64_t seen = reports;
-    const std::int64_t limit = longestspeech(text);
+void waitfor(const std::function<void(TextDone)>& handover, const std::function<void()>& eachpass) {
+    const auto ended = std::make_shared<bool>(false);
+    handover([ended](TextEnd) { *ended = true; });
     eventPump().waitUntil([&] {
-        if (!speaking) return true;
-        const std::int64_t now = clock().nowMs();
-        if (reports != seen) {
-            seen = reports;
-            since = now;
-        }
-        if (now - since <= limit) return false;
-        speaking = false;
-        return true;
+        if (!*ended) eachpass();
+        return *ended;
     });
 }
 

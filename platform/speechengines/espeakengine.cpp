@@ -1,34 +1,32 @@
 #include "platform/speechengines/espeakengine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <future>
-#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/files/codec.h"
 #include "platform/speechengines/espeaklibrary.h"
-#include "platform/system/eventpump.h"
 #include "platform/speechengines/speechaudio.h"
+#include "platform/speechengines/speecherror.h"
+#include "platform/system/eventpump.h"
 
 namespace orvela::tts {
 namespace {
 
-// The engine's limits: speed in words per minute, pitch in hertz.
-constexpr std::uint32_t kMinSpeed = espeakRATE_MINIMUM;
-constexpr std::uint32_t kMaxSpeed = espeakRATE_MAXIMUM;
-constexpr std::uint32_t kDefaultSpeed = espeakRATE_NORMAL;
-constexpr std::uint16_t kMinPitch = 50;
-constexpr std::uint16_t kMaxPitch = 250;
-constexpr std::uint16_t kDefaultPitch = 150;
+// The engine's limits: rate in words a minute, pitch in hertz, volume as a level.
+constexpr Range kRate{espeakRATE_MINIMUM, espeakRATE_MAXIMUM};
+constexpr Range kPitch{50, 250};
+constexpr Range kVolume{0, 255};
 constexpr int kBufferMs = 40;
+// The longest voice name the voice list shows, terminating zero included.
+constexpr std::size_t kNameSize = 262;
 
 std::mutex traceMutex;
 std::shared_ptr<AudioTrace> currentTrace;
@@ -53,8 +51,8 @@ void findData() {
     pathKnown = true;
 }
 
-bool initialiseEspeak() {
-    const std::lock_guard lock(espeakMutex);
+// Under espeakMutex.
+bool initialised() {
     if (sampleRate == 0) {
         // A missing library, or missing or damaged data, must come back as a failure, not
         // end the process.
@@ -74,10 +72,10 @@ int orderOf(const std::string& language) {
     return 3;
 }
 
-std::vector<ModeInfo> listModes() {
+std::vector<VoiceInfo> listVoices() {
     struct Entry {
         int order;
-        ModeInfo mode;
+        VoiceInfo voice;
     };
     std::vector<Entry> entries;
     if (!espeakLibrary()) return {};  // no voices, as when espeak-ng finds none
@@ -88,95 +86,69 @@ std::vector<ModeInfo> listModes() {
             const char* languages = (*voice)->languages;
             const std::string language = languages && *languages ? languages + 1 : "";
             std::string name = codec::utf8ToCp1250((*voice)->name ? (*voice)->name : "");
-            if (name.size() >= kModeNameSize) name.resize(kModeNameSize - 1);
+            if (name.size() >= kNameSize) name.resize(kNameSize - 1);
             entries.push_back({orderOf(language), {(*voice)->identifier ? (*voice)->identifier : "", name}});
         }
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.order != b.order ? a.order < b.order : a.mode.szModeName < b.mode.szModeName;
+        return a.order != b.order ? a.order < b.order : a.voice.name < b.voice.name;
     });
-    std::vector<ModeInfo> modes;
-    for (auto& entry : entries) modes.push_back(std::move(entry.mode));
-    return modes;
+    std::vector<VoiceInfo> voices;
+    for (auto& entry : entries) voices.push_back(std::move(entry.voice));
+    return voices;
 }
 
 std::mutex aheadMutex;
-std::future<std::vector<ModeInfo>> listingAhead;
+std::future<std::vector<VoiceInfo>> listingAhead;
 
-std::vector<ModeInfo> takeModes() {
+std::vector<VoiceInfo> takeVoices() {
     const std::lock_guard lock(aheadMutex);
-    return listingAhead.valid() ? listingAhead.get() : listModes();
+    return listingAhead.valid() ? listingAhead.get() : listVoices();
 }
 
-class Destination final : public AudioDestination {
-public:
-    explicit Destination(std::unique_ptr<SpeechAudio> audio) : audio(std::move(audio)) {}
-    std::unique_ptr<SpeechAudio> audio;
-};
-
 struct Params {
-    std::uint32_t speed = kDefaultSpeed;
-    std::uint16_t pitch = kDefaultPitch;
-    std::uint32_t volume = 0xFFFFFFFFu;
+    int rate = espeakRATE_NORMAL;
+    int pitch = 150;
+    int volume = kVolume.hi;
 };
 
 struct Job {
     std::string utf8;
     Params params;
+    TextDone done;
 };
 
-// What the main thread and the worker share; posted notifications hold it weakly.
+// What the main thread and the worker share.
 struct Shared {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> jobs;
-    std::uint64_t jobsQueued = 0;
-    std::uint64_t jobsDone = 0;  // synthesised, abandoned or dropped
-    std::condition_variable progress;  // audio began or a job was done
-    std::uint64_t generation = 0;
+    // The text being synthesised or played out; taken by whoever ends it.
+    TextDone current;
+    std::uint64_t generation = 0;  // a cut-off makes the text in hand stale
     bool playing = false;
     bool stopping = false;
     std::unique_ptr<SpeechAudio::Stream> stream;
-    // Main thread only.
-    std::map<std::uint32_t, std::shared_ptr<NotifySink>> sinks;
-    std::uint32_t nextKey = 1;
 };
 
-void post(const std::shared_ptr<Shared>& shared, bool start) {
-    std::weak_ptr<Shared> weak = shared;
-    eventPump().post([weak, start] {
-        auto state = weak.lock();
-        if (!state) return;
-        auto sinks = state->sinks;  // a sink may unregister itself
-        for (auto& [key, sink] : sinks) {
-            if (!state->sinks.count(key)) continue;
-            if (start)
-                sink->AudioStart(0);
-            else
-                sink->AudioStop(0);
-        }
-    });
+void finish(TextDone done, TextEnd end) {
+    if (done) eventPump().post([done = std::move(done), end] { done(end); });
 }
 
 // Passed to espeak-ng as user data for one text.
 struct SynthContext {
     Shared* shared;
     std::uint64_t generation;
-    Params params;
+    int volume;
     std::vector<std::int16_t> stereo;
     std::shared_ptr<AudioTrace> trace;
-    std::shared_ptr<Shared> owner;
 };
 
-// Both channels from the mono PCM, each scaled by its half of the volume.
-void toStereo(const short* mono, int count, std::uint32_t volume, std::vector<std::int16_t>& out) {
-    const double left = (volume & 0xFFFF) / 65535.0;
-    const double right = (volume >> 16) / 65535.0;
+// Both channels from the mono PCM, scaled by the volume.
+void toStereo(const short* mono, int count, int volume, std::vector<std::int16_t>& out) {
+    const double scale = volume / static_cast<double>(kVolume.hi);
     out.resize(static_cast<std::size_t>(count) * 2);
-    for (int i = 0; i < count; ++i) {
-        out[2 * i] = static_cast<std::int16_t>(mono[i] * left);
-        out[2 * i + 1] = static_cast<std::int16_t>(mono[i] * right);
-    }
+    for (int i = 0; i < count; ++i) out[2 * i] = out[2 * i + 1] = static_cast<std::int16_t>(mono[i] * scale);
 }
 
 int synthCallback(short* wav, int count, espeak_EVENT* events) {
@@ -184,246 +156,210 @@ int synthCallback(short* wav, int count, espeak_EVENT* events) {
     if (!context) return 0;
     Shared& shared = *context->shared;
     std::unique_lock lock(shared.mutex);
-    if (shared.stopping || shared.generation != context->generation) return 1;  // reset: abandon the text
+    if (shared.stopping || shared.generation != context->generation) return 1;  // cut off: abandon the text
     if (!wav || count <= 0) return 0;
-    toStereo(wav, count, context->params.volume, context->stereo);
+    toStereo(wav, count, context->volume, context->stereo);
     shared.stream->queue(context->stereo.data(), static_cast<std::size_t>(count), sampleRate);
-    if (!shared.playing) {
-        shared.playing = true;
-        post(context->owner, true);
-        shared.progress.notify_all();
-    }
+    shared.playing = true;
     lock.unlock();
     if (context->trace && context->trace->onQueued) context->trace->onQueued(static_cast<std::size_t>(count), sampleRate);
     return 0;
 }
 
-void synthesise(const std::shared_ptr<Shared>& shared, const std::string& voice, Job job, std::uint64_t generation) {
-    SynthContext context{shared.get(), generation, job.params, {}, trace(), shared};
+bool synthesise(Shared& shared, const std::string& voice, const Job& job, std::uint64_t generation) {
+    SynthContext context{&shared, generation, job.params.volume, {}, trace()};
     const std::lock_guard lock(espeakMutex);
     espeak().setSynthCallback(synthCallback);
-    espeak().setVoiceByName(voice.c_str());
-    espeak().setParameter(espeakRATE, static_cast<int>(job.params.speed), 0);
-    espeak().setParameter(espeakPITCH, (job.params.pitch - kMinPitch) / 2, 0);
-    espeak().synth(job.utf8.c_str(), job.utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &context);
+    if (espeak().setVoiceByName(voice.c_str()) != EE_OK) return false;
+    espeak().setParameter(espeakRATE, job.params.rate, 0);
+    espeak().setParameter(espeakPITCH, (job.params.pitch - kPitch.lo) / 2, 0);
+    const espeak_ERROR result = espeak().synth(job.utf8.c_str(), job.utf8.size() + 1, 0, POS_CHARACTER, 0,
+                                               espeakCHARS_UTF8, nullptr, &context);
+    return result == EE_OK;
 }
 
+void silent() {
+    if (auto watcher = trace(); watcher && watcher->onSilent) watcher->onSilent();
+}
+
+// One text at a time: synthesised into the stream, then played out before the next
+// begins, so that each text's end is its own.
 void work(std::shared_ptr<Shared> shared, std::string voice) {
     std::unique_lock lock(shared->mutex);
     for (;;) {
         if (shared->stopping) return;
+        if (shared->current) {
+            if (!shared->stream->finished()) {
+                shared->wake.wait_for(lock, std::chrono::milliseconds(5));
+                continue;
+            }
+            finish(std::move(shared->current), TextEnd::spoken);
+            shared->current = nullptr;
+            if (shared->playing) {
+                shared->playing = false;
+                lock.unlock();
+                silent();
+                lock.lock();
+            }
+            continue;
+        }
         if (!shared->jobs.empty()) {
             Job job = std::move(shared->jobs.front());
             shared->jobs.pop_front();
+            shared->current = std::move(job.done);
             const auto generation = shared->generation;
             lock.unlock();
-            synthesise(shared, voice, std::move(job), generation);
+            const bool spoken = synthesise(*shared, voice, job, generation);
             lock.lock();
-            ++shared->jobsDone;
-            shared->progress.notify_all();
-            continue;
-        }
-        if (shared->playing) {
-            if (shared->stream->finished()) {
-                shared->playing = false;
-                post(shared, false);
-                lock.unlock();
-                if (auto watcher = trace(); watcher && watcher->onSilent) watcher->onSilent();
-                lock.lock();
-                continue;
-            }
-            // Audio is playing out: look again shortly, or at once when work arrives.
-            shared->wake.wait_for(lock, std::chrono::milliseconds(5));
+            if (shared->generation != generation || spoken) continue;
+            finish(std::move(shared->current), TextEnd::failed);
+            shared->current = nullptr;
             continue;
         }
         shared->wake.wait(lock);
     }
 }
 
-class Attributes final : public tts::Attributes {
+class EspeakVoice final : public Voice {
 public:
-    explicit Attributes(std::shared_ptr<Params> params) : params_(std::move(params)) {}
-    HResult SpeedGet(std::uint32_t& speed) override {
-        speed = params_->speed;
-        return S_OK;
-    }
-    HResult SpeedSet(std::uint32_t speed) override {
-        params_->speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
-        return S_OK;
-    }
-    HResult PitchGet(std::uint16_t& pitch) override {
-        pitch = params_->pitch;
-        return S_OK;
-    }
-    HResult PitchSet(std::uint16_t pitch) override {
-        params_->pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
-        return S_OK;
-    }
-    HResult VolumeGet(std::uint32_t& volume) override {
-        volume = params_->volume;
-        return S_OK;
-    }
-    HResult VolumeSet(std::uint32_t volume) override {
-        params_->volume = volume;
-        return S_OK;
-    }
-
-private:
-    std::shared_ptr<Params> params_;
-};
-
-// "\Spd=n\", "\Pit=n\", "\Vol=n\": the value for the speech that follows.
-void applyTag(const std::string& tag, Attributes& attributes) {
-    static const char* const names[] = {"\\Spd=", "\\Pit=", "\\Vol="};
-    for (int which = 0; which < 3; ++which) {
-        const std::size_t length = std::strlen(names[which]);
-        if (tag.compare(0, length, names[which]) != 0) continue;
-        const std::string digits = tag.substr(length, tag.find('\\', length) - length);
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
-            return;
-        const auto value = static_cast<std::uint32_t>(std::stoul(digits));
-        if (which == 0) attributes.SpeedSet(value);
-        if (which == 1) attributes.PitchSet(static_cast<std::uint16_t>(std::min<std::uint32_t>(value, 0xFFFF)));
-        if (which == 2) {
-            const std::uint32_t level = std::min<std::uint32_t>(value, 0xFFFF);
-            attributes.VolumeSet(level | (level << 16));
-        }
-        return;
-    }
-}
-
-class Central final : public tts::Central {
-public:
-    Central(std::shared_ptr<Destination> destination, std::string voice)
-        : destination_(std::move(destination)),
-          shared_(std::make_shared<Shared>()),
-          params_(std::make_shared<Params>()),
-          attributes_(std::make_shared<Attributes>(params_)) {
-        shared_->stream = destination_->audio->createStream();
+    EspeakVoice(std::shared_ptr<SpeechAudio> audio, std::string voice)
+        : audio_(std::move(audio)), shared_(std::make_shared<Shared>()) {
+        shared_->stream = audio_->createStream();
         worker_ = std::thread(work, shared_, std::move(voice));
     }
 
-    ~Central() override {
+    ~EspeakVoice() override {
+        cutoff();
         {
             const std::lock_guard lock(shared_->mutex);
             shared_->stopping = true;
-            ++shared_->generation;
         }
         shared_->wake.notify_all();
         worker_.join();
         shared_->stream.reset();
     }
 
-    // Returns as soon as the text's first audio is on its way (well under a millisecond
-    // when idle), so that its AudioStart is already posted when the caller next handles
-    // events; a text that makes no sound returns once it has been synthesised.
-    HResult TextData(const std::string& text) override {
-        std::unique_lock lock(shared_->mutex);
-        shared_->jobs.push_back({codec::cp1250ToUtf8(text), *params_});
-        const std::uint64_t job = ++shared_->jobsQueued;
+    void say(const std::string& text, TextDone done) override {
+        // Every text in hand has a completion: the worker waits for the audio of the one it holds.
+        if (!done) done = [](TextEnd) {};
+        {
+            const std::lock_guard lock(shared_->mutex);
+            shared_->jobs.push_back({codec::cp1250ToUtf8(text), params_, std::move(done)});
+        }
         shared_->wake.notify_all();
-        shared_->progress.wait_for(lock, std::chrono::seconds(1),
-                                   [&] { return shared_->playing || shared_->jobsDone >= job; });
-        return S_OK;
     }
 
-    HResult AudioReset() override {
+    void cutoff() override {
         bool wasPlaying = false;
         {
             const std::lock_guard lock(shared_->mutex);
             ++shared_->generation;
-            shared_->jobsDone += shared_->jobs.size();
-            shared_->jobs.clear();
             shared_->stream->stop();
             wasPlaying = shared_->playing;
             shared_->playing = false;
+            finish(std::move(shared_->current), TextEnd::cutoff);
+            shared_->current = nullptr;
+            for (Job& job : shared_->jobs) finish(std::move(job.done), TextEnd::cutoff);
+            shared_->jobs.clear();
         }
         shared_->wake.notify_all();
-        if (wasPlaying) {
-            post(shared_, false);
-            if (auto watcher = trace(); watcher && watcher->onSilent) watcher->onSilent();
+        if (wasPlaying) silent();
+    }
+
+    std::optional<Range> range(Setting setting) const override { return rangeOf(setting); }
+
+    int value(Setting setting) const override {
+        switch (setting) {
+            case Setting::rate: return params_.rate;
+            case Setting::pitch: return params_.pitch;
+            case Setting::volume: return params_.volume;
         }
-        return S_OK;
+        return 0;
     }
 
-    HResult Inject(const std::string& tag) override {
-        applyTag(tag, *attributes_);
-        return S_OK;
-    }
-
-    HResult Register(std::shared_ptr<NotifySink> sink, std::uint32_t& key) override {
-        if (!sink) return E_INVALIDARG;
-        key = shared_->nextKey++;
-        shared_->sinks[key] = std::move(sink);
-        return S_OK;
-    }
-
-    HResult UnRegister(std::uint32_t key) override { return shared_->sinks.erase(key) ? S_OK : E_INVALIDARG; }
-
-    HResult QueryAttributes(std::shared_ptr<tts::Attributes>& attributes) override {
-        attributes = attributes_;
-        return S_OK;
+    void set(Setting setting, int value) override {
+        const Range limits = rangeOf(setting);
+        const int within = std::clamp(value, limits.lo, limits.hi);
+        switch (setting) {
+            case Setting::rate: params_.rate = within; break;
+            case Setting::pitch: params_.pitch = within; break;
+            case Setting::volume: params_.volume = within; break;
+        }
     }
 
 private:
-    std::shared_ptr<Destination> destination_;
+    static Range rangeOf(Setting setting) {
+        switch (setting) {
+            case Setting::rate: return kRate;
+            case Setting::pitch: return kPitch;
+            case Setting::volume: return kVolume;
+        }
+        return {};
+    }
+
+    std::shared_ptr<SpeechAudio> audio_;
     std::shared_ptr<Shared> shared_;
-    std::shared_ptr<Params> params_;
-    std::shared_ptr<Attributes> attributes_;
+    Params params_;  // main thread: each text takes a copy
     std::thread worker_;
 };
 
 // A voice whose files cannot be read fails here, before anything is said with it.
 bool loads(const std::string& voice) {
     const std::lock_guard lock(espeakMutex);
-    return espeak().setVoiceByName(voice.c_str()) == EE_OK;
+    return initialised() && espeak().setVoiceByName(voice.c_str()) == EE_OK;
 }
 
-class Enumerator final : public tts::Enumerator {
+class EspeakOutput final : public Output {
 public:
-    explicit Enumerator(std::vector<ModeInfo> modes) : modes_(std::move(modes)) {}
-    HResult Reset() override {
-        position_ = 0;
-        return S_OK;
-    }
-    HResult Next(ModeInfo& mode, std::uint32_t& fetched) override {
-        fetched = 0;
-        if (position_ >= modes_.size()) return S_OK;
-        mode = modes_[position_++];
-        fetched = 1;
-        return S_OK;
-    }
-    HResult Select(const std::string& modeId, std::shared_ptr<tts::Central>& central,
-                   const std::shared_ptr<AudioDestination>& destination) override {
-        auto ours = std::dynamic_pointer_cast<Destination>(destination);
-        if (!ours) return E_INVALIDARG;
-        const bool known = std::any_of(modes_.begin(), modes_.end(), [&](const ModeInfo& m) { return m.gModeID == modeId; });
-        if (!known) return E_INVALIDARG;
-        if (!initialiseEspeak() || !loads(modeId)) return E_FAIL;
-        central = std::make_shared<Central>(std::move(ours), modeId);
-        return S_OK;
-    }
-
-private:
-    std::vector<ModeInfo> modes_;
-    std::size_t position_ = 0;
+    explicit EspeakOutput(std::shared_ptr<SpeechAudio> audio) : audio(std::move(audio)) {}
+    std::shared_ptr<SpeechAudio> audio;
 };
+
+// Counts the samples a test text makes; its audio goes nowhere.
+int countSamples(short* wav, int count, espeak_EVENT* events) {
+    auto* samples = static_cast<long*>(events ? events->user_data : nullptr);
+    if (samples && wav && count > 0) *samples += count;
+    return 0;
+}
 
 class EspeakEngine final : public Engine {
 public:
-    HResult CreateAudioDest(std::shared_ptr<AudioDestination>& destination) override {
-        auto audio = SpeechAudio::open();
-        if (!audio) return E_FAIL;
-        destination = std::make_shared<Destination>(std::move(audio));
-        return S_OK;
+    std::shared_ptr<Output> openOutput() override {
+        std::shared_ptr<SpeechAudio> audio = SpeechAudio::open();
+        if (!audio) return nullptr;
+        return std::make_shared<EspeakOutput>(std::move(audio));
     }
-    HResult CreateEnumerator(std::shared_ptr<tts::Enumerator>& enumerator) override {
-        auto modes = takeModes();
-        if (modes.empty()) return REGDB_E_CLASSNOTREG;
-        enumerator = std::make_shared<Enumerator>(std::move(modes));
-        return S_OK;
+
+    std::vector<VoiceInfo> voices() override {
+        if (!listed_) listed_ = takeVoices();
+        return *listed_;
     }
-    HResult CanSpeak() override { return initialiseEspeak() ? S_OK : E_FAIL; }
+
+    std::unique_ptr<Voice> open(const std::string& id, const std::shared_ptr<Output>& output) override {
+        const auto ours = std::dynamic_pointer_cast<EspeakOutput>(output);
+        if (!ours) throw SpeechError(SpeechFault::badParameter);
+        const auto all = voices();
+        const bool known = std::any_of(all.begin(), all.end(), [&](const VoiceInfo& v) { return v.id == id; });
+        if (!known) throw SpeechError(SpeechFault::badParameter);
+        if (!loads(id)) throw SpeechError(SpeechFault::unspecified);
+        return std::make_unique<EspeakVoice>(ours->audio, id);
+    }
+
+    bool canSpeak() override {
+        const auto all = voices();
+        if (all.empty()) return false;
+        const std::lock_guard lock(espeakMutex);
+        if (!initialised() || espeak().setVoiceByName(all.front().id.c_str()) != EE_OK) return false;
+        long samples = 0;
+        espeak().setSynthCallback(countSamples);
+        static const char kText[] = "a";
+        const espeak_ERROR result =
+            espeak().synth(kText, sizeof kText, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &samples);
+        return result == EE_OK && samples > 0;
+    }
+
+private:
+    std::optional<std::vector<VoiceInfo>> listed_;
 };
 
 }  // namespace
@@ -435,7 +371,7 @@ Engine& espeakEngine() {
 
 void listVoicesAhead() {
     const std::lock_guard lock(aheadMutex);
-    if (!listingAhead.valid()) listingAhead = std::async(std::launch::async, listModes);
+    if (!listingAhead.valid()) listingAhead = std::async(std::launch::async, listVoices);
 }
 
 void setAudioTrace(std::shared_ptr<AudioTrace> watcher) {

@@ -1,94 +1,68 @@
 #pragma once
-// The directly driven speech engine, shaped like the interfaces the speech operations
-// call: an enumerator of modes (voices), the central object of an open mode, its
-// attributes and the notify sink the engine reports audio start and stop to.
-// Every call answers a result code; texts are Windows-1250 bytes.
-// Notifications are always delivered on the main thread (through eventPump().post).
-#include <cstdint>
+// The directly driven speech engine in plain terms, in the manner of espeak-ng's own
+// API: list the voices, open one by its identifier, set its rate, pitch and volume
+// within their ranges, say a text with a completion of its own, cut off.
+// Texts are Windows-1250 bytes. Completions run on the main thread (through
+// eventPump().post), exactly once per text, never inside the call that handed it over.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-
-#include "platform/speechengines/comerror.h"
+#include <vector>
 
 namespace orvela::tts {
 
-inline constexpr std::uint32_t TTSATTR_MINSPEED = 0;
-inline constexpr std::uint32_t TTSATTR_MAXSPEED = 0xFFFFFFFFu;
-inline constexpr std::uint16_t TTSATTR_MINPITCH = 0;
-inline constexpr std::uint16_t TTSATTR_MAXPITCH = 0xFFFF;
-inline constexpr std::uint32_t TTSATTR_MINVOLUME = 0;
-inline constexpr std::uint32_t TTSATTR_MAXVOLUME = 0xFFFFFFFFu;
+// How a text ended: spoken to its end, cut off (or dropped before it began), or failed.
+enum class TextEnd { spoken, cutoff, failed };
+using TextDone = std::function<void(TextEnd)>;
 
-// The longest mode name, terminating zero included.
-inline constexpr std::size_t kModeNameSize = 262;
-
-struct ModeInfo {
-    std::string gModeID;     // identifies the mode for Select
-    std::string szModeName;  // the name shown in the voice list (Windows-1250)
+struct VoiceInfo {
+    std::string id;    // the engine's own identifier, to open the voice
+    std::string name;  // shown in the voice list (Windows-1250)
 };
 
-class NotifySink {
-public:
-    virtual ~NotifySink() = default;
-    virtual HResult AttribChanged(std::uint32_t attribute) = 0;
-    virtual HResult AudioStart(std::uint64_t timeStamp) = 0;
-    virtual HResult AudioStop(std::uint64_t timeStamp) = 0;
-    virtual HResult Visual(std::uint64_t timeStamp, char ipaPhoneme, char enginePhoneme, std::uint32_t hints,
-                           const void* mouth) = 0;
+// The rate in words a minute, the pitch in hertz, the volume as a level from 0 (silent)
+// to 255 (full).
+enum class Setting { rate, pitch, volume };
+
+struct Range {
+    int lo = 0;
+    int hi = 0;
 };
 
-// The sound output a mode speaks into.
-class AudioDestination {
+// An open voice.
+class Voice {
 public:
-    virtual ~AudioDestination() = default;
-};
-
-// Speed in words per minute, pitch in hertz; a volume holds the left channel's level in
-// its low 16 bits and the right channel's in the high 16. E_NOTIMPL: not supported.
-// A value set outside the limits is brought within them.
-class Attributes {
-public:
-    virtual ~Attributes() = default;
-    virtual HResult SpeedGet(std::uint32_t& speed) = 0;
-    virtual HResult SpeedSet(std::uint32_t speed) = 0;
-    virtual HResult PitchGet(std::uint16_t& pitch) = 0;
-    virtual HResult PitchSet(std::uint16_t pitch) = 0;
-    virtual HResult VolumeGet(std::uint32_t& volume) = 0;
-    virtual HResult VolumeSet(std::uint32_t volume) = 0;
-};
-
-class Central {
-public:
-    virtual ~Central() = default;
+    virtual ~Voice() = default;
     // Queues the text and returns at once.
-    virtual HResult TextData(const std::string& text) = 0;
-    // Stops the audio at once and drops the queued text.
-    virtual HResult AudioReset() = 0;
-    // A control tag such as "\Spd=120\"; it takes effect on the speech that follows.
-    virtual HResult Inject(const std::string& tag) = 0;
-    virtual HResult Register(std::shared_ptr<NotifySink> sink, std::uint32_t& key) = 0;
-    virtual HResult UnRegister(std::uint32_t key) = 0;
-    virtual HResult QueryAttributes(std::shared_ptr<Attributes>& attributes) = 0;
+    virtual void say(const std::string& text, TextDone done) = 0;
+    // Silences the text being spoken at once and drops the queued ones: each ends cut off.
+    virtual void cutoff() = 0;
+    // The setting's limits; nullopt when the voice has no such setting.
+    virtual std::optional<Range> range(Setting setting) const = 0;
+    virtual int value(Setting setting) const = 0;
+    // Brought within the range; takes effect from the next text on.
+    virtual void set(Setting setting, int value) = 0;
 };
 
-class Enumerator {
+// The sound output voices speak into; the device stays open while it is held.
+class Output {
 public:
-    virtual ~Enumerator() = default;
-    virtual HResult Reset() = 0;
-    // Fills mode with the next mode and fetched with 1, or fetched with 0 when none is left.
-    virtual HResult Next(ModeInfo& mode, std::uint32_t& fetched) = 0;
-    virtual HResult Select(const std::string& modeId, std::shared_ptr<Central>& central,
-                           const std::shared_ptr<AudioDestination>& destination) = 0;
+    virtual ~Output() = default;
 };
 
-// The installed engine: creates the audio destination and the enumerator.
 class Engine {
 public:
     virtual ~Engine() = default;
-    virtual HResult CreateAudioDest(std::shared_ptr<AudioDestination>& destination) = 0;
-    virtual HResult CreateEnumerator(std::shared_ptr<Enumerator>& enumerator) = 0;
-    // Whether the engine's data let it speak at all (listing voices needs less).
-    virtual HResult CanSpeak() = 0;
+    // nullptr when there is no sound output.
+    virtual std::shared_ptr<Output> openOutput() = 0;
+    // The installed voices, in the engine's order; empty when there is no engine.
+    virtual std::vector<VoiceInfo> voices() = 0;
+    // Opens the voice speaking into that output; raises SpeechError when the voice is
+    // not listed or cannot be loaded.
+    virtual std::unique_ptr<Voice> open(const std::string& id, const std::shared_ptr<Output>& output) = 0;
+    // Its first voice loads and synthesises a short text.
+    virtual bool canSpeak() = 0;
 };
 
 Engine& engine();

@@ -1,5 +1,7 @@
 #include "platform/testing/recordingtts.h"
 
+#include <algorithm>
+
 #include "platform/system/eventpump.h"
 
 namespace orvela::testing {
@@ -7,190 +9,126 @@ namespace {
 
 using State = RecordingTtsEngine::State;
 
-HResult answer(State& state, const std::string& call, const std::string& record) {
-    state.calls.push_back(record.empty() ? call : call + " " + record);
-    const auto failure = state.failures.find(call);
-    return failure == state.failures.end() ? S_OK : failure->second;
+const char* nameOf(tts::Setting setting) {
+    switch (setting) {
+        case tts::Setting::rate: return "rate";
+        case tts::Setting::pitch: return "pitch";
+        case tts::Setting::volume: return "volume";
+    }
+    return "";
 }
 
-void notify(const std::weak_ptr<State>& weak, bool start) {
-    eventPump().post([weak, start] {
+RecordingTtsEngine::Setting& settingOf(State& state, tts::Setting setting) {
+    switch (setting) {
+        case tts::Setting::rate: return state.rate;
+        case tts::Setting::pitch: return state.pitch;
+        case tts::Setting::volume: break;
+    }
+    return state.volume;
+}
+
+bool failing(const State& state, const std::string& call) { return state.failures.count(call) != 0; }
+
+// Ends the text of that id, when it is still in hand.
+void end(const std::weak_ptr<State>& weak, std::uint64_t id, tts::TextEnd how) {
+    eventPump().post([weak, id, how] {
         auto state = weak.lock();
         if (!state) return;
-        // Copy: a sink may unregister itself.
-        auto sinks = state->sinks;
-        for (auto& [key, sink] : sinks) {
-            if (start)
-                sink->AudioStart(0);
-            else
-                sink->AudioStop(0);
+        const auto found = std::find_if(state->pending.begin(), state->pending.end(),
+                                        [&](const RecordingTtsEngine::Pending& p) { return p.id == id; });
+        if (found == state->pending.end()) return;
+        const tts::TextDone done = std::move(found->done);
+        state->pending.erase(found);
+        if (done) done(how);
+    });
+}
+
+class Voice final : public tts::Voice {
+public:
+    explicit Voice(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    // As the real voice: a voice closed with texts in hand cuts them off.
+    ~Voice() override {
+        for (const auto& pending : state_->pending) end(state_, pending.id, tts::TextEnd::cutoff);
+    }
+
+    void say(const std::string& text, tts::TextDone done) override {
+        state_->calls.push_back("say " + text);
+        const std::uint64_t id = state_->nextId++;
+        state_->pending.push_back({id, std::move(done)});
+        if (failing(*state_, "say")) {
+            end(state_, id, tts::TextEnd::failed);
+            return;
         }
-    });
-}
-
-void beginAudio(const std::shared_ptr<State>& state) {
-    const std::weak_ptr<State> weak = state;
-    const auto generation = state->generation;
-    eventPump().post([weak, generation] {
-        auto state = weak.lock();
-        if (!state || state->generation != generation || state->playing) return;
-        state->playing = true;
-        auto sinks = state->sinks;
-        for (auto& [key, sink] : sinks) sink->AudioStart(0);
-        if (state->reports != RecordingTtsEngine::Reports::automatic) return;
-        eventPump().post([weak, generation] {
-            auto state = weak.lock();
-            if (!state || state->generation != generation || !state->playing) return;
-            state->playing = false;
-            auto sinks = state->sinks;
-            for (auto& [key, sink] : sinks) sink->AudioStop(0);
-        });
-    });
-}
-
-class Attributes final : public tts::Attributes {
-public:
-    explicit Attributes(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    HResult SpeedGet(std::uint32_t& speed) override { return get("SpeedGet", state_->speed, speed); }
-    HResult SpeedSet(std::uint32_t speed) override { return set("SpeedSet", state_->speed, speed); }
-    HResult PitchGet(std::uint16_t& pitch) override {
-        std::uint32_t value = 0;
-        const HResult result = get("PitchGet", state_->pitch, value);
-        pitch = static_cast<std::uint16_t>(value);
-        return result;
-    }
-    HResult PitchSet(std::uint16_t pitch) override { return set("PitchSet", state_->pitch, pitch); }
-    HResult VolumeGet(std::uint32_t& volume) override { return get("VolumeGet", state_->volume, volume); }
-    HResult VolumeSet(std::uint32_t volume) override { return set("VolumeSet", state_->volume, volume); }
-
-private:
-    HResult get(const char* call, const RecordingTtsEngine::Attribute& attribute, std::uint32_t& value) {
-        const HResult result = answer(*state_, call, "");
-        if (!attribute.supported) return E_NOTIMPL;
-        if (failed(result)) return result;
-        value = attribute.value;
-        return S_OK;
-    }
-    HResult set(const char* call, RecordingTtsEngine::Attribute& attribute, std::uint32_t value) {
-        const HResult result = answer(*state_, call, std::to_string(value));
-        if (!attribute.supported) return E_NOTIMPL;
-        if (failed(result)) return result;
-        attribute.value = value < attribute.lo ? attribute.lo : value > attribute.hi ? attribute.hi : value;
-        return S_OK;
-    }
-    std::shared_ptr<State> state_;
-};
-
-class Central final : public tts::Central {
-public:
-    explicit Central(std::shared_ptr<State> state) : state_(std::move(state)) {}
-
-    HResult TextData(const std::string& text) override {
-        const HResult result = answer(*state_, "TextData", text);
-        if (failed(result)) return result;
         state_->texts.push_back(text);
         if (state_->onText) state_->onText(text);
-        if (state_->reports != RecordingTtsEngine::Reports::none) beginAudio(state_);
-        return S_OK;
+        if (state_->reports == RecordingTtsEngine::Reports::automatic) end(state_, id, tts::TextEnd::spoken);
     }
-    HResult AudioReset() override {
-        const HResult result = answer(*state_, "AudioReset", "");
-        if (failed(result)) return result;
-        ++state_->generation;
-        if (state_->playing) {
-            state_->playing = false;
-            notify(state_, false);
-        }
-        return S_OK;
+
+    void cutoff() override {
+        state_->calls.push_back("cutoff");
+        for (const auto& pending : state_->pending) end(state_, pending.id, tts::TextEnd::cutoff);
     }
-    HResult Inject(const std::string& tag) override { return answer(*state_, "Inject", tag); }
-    HResult Register(std::shared_ptr<tts::NotifySink> sink, std::uint32_t& key) override {
-        const HResult result = answer(*state_, "Register", "");
-        if (failed(result)) return result;
-        key = state_->nextKey++;
-        state_->sinks[key] = std::move(sink);
-        return S_OK;
+
+    std::optional<tts::Range> range(tts::Setting setting) const override {
+        const auto& held = settingOf(*state_, setting);
+        if (!held.supported) return std::nullopt;
+        return tts::Range{held.lo, held.hi};
     }
-    HResult UnRegister(std::uint32_t key) override {
-        const HResult result = answer(*state_, "UnRegister", std::to_string(key));
-        if (failed(result)) return result;
-        return state_->sinks.erase(key) ? S_OK : E_INVALIDARG;
-    }
-    HResult QueryAttributes(std::shared_ptr<tts::Attributes>& attributes) override {
-        const HResult result = answer(*state_, "QueryInterface", "");
-        if (failed(result)) return result;
-        attributes = std::make_shared<Attributes>(state_);
-        return S_OK;
+
+    int value(tts::Setting setting) const override { return settingOf(*state_, setting).value; }
+
+    void set(tts::Setting setting, int value) override {
+        state_->calls.push_back(std::string("set ") + nameOf(setting) + " " + std::to_string(value));
+        auto& held = settingOf(*state_, setting);
+        if (held.supported) held.value = std::clamp(value, held.lo, held.hi);
     }
 
 private:
     std::shared_ptr<State> state_;
 };
-
-class Enumerator final : public tts::Enumerator {
-public:
-    explicit Enumerator(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    HResult Reset() override {
-        const HResult result = answer(*state_, "Reset", "");
-        if (!failed(result)) position_ = 0;
-        return result;
-    }
-    HResult Next(tts::ModeInfo& mode, std::uint32_t& fetched) override {
-        const HResult result = answer(*state_, "Next", "");
-        fetched = 0;
-        if (failed(result)) return result;
-        if (position_ >= state_->modes.size()) return S_OK;
-        mode = state_->modes[position_++];
-        fetched = 1;
-        return S_OK;
-    }
-    HResult Select(const std::string& modeId, std::shared_ptr<tts::Central>& central,
-                   const std::shared_ptr<tts::AudioDestination>& destination) override {
-        const HResult result = answer(*state_, "Select", modeId);
-        if (failed(result)) return result;
-        if (!destination) return E_INVALIDARG;
-        central = std::make_shared<Central>(state_);
-        return S_OK;
-    }
-
-private:
-    std::shared_ptr<State> state_;
-    std::size_t position_ = 0;
-};
-
-class Destination final : public tts::AudioDestination {};
 
 }  // namespace
 
 RecordingTtsEngine::RecordingTtsEngine() : state_(std::make_shared<State>()) {
-    state_->modes = {{"cs", "Czech"}, {"sk", "Slovak"}};
+    state_->voices = {{"cs", "Czech"}, {"sk", "Slovak"}};
     tts::setEngine(this);
 }
 
 RecordingTtsEngine::~RecordingTtsEngine() { tts::setEngine(nullptr); }
 
-HResult RecordingTtsEngine::CreateAudioDest(std::shared_ptr<tts::AudioDestination>& destination) {
-    const HResult result = answer(*state_, "CreateAudioDest", "");
-    if (!failed(result)) destination = std::make_shared<Destination>();
-    return result;
+std::shared_ptr<tts::Output> RecordingTtsEngine::openOutput() {
+    state_->calls.push_back("openOutput");
+    if (failing(*state_, "openOutput")) return nullptr;
+    return std::make_shared<tts::Output>();
 }
 
-HResult RecordingTtsEngine::CreateEnumerator(std::shared_ptr<tts::Enumerator>& enumerator) {
-    const HResult result = answer(*state_, "CreateEnumerator", "");
-    if (!failed(result)) enumerator = std::make_shared<Enumerator>(state_);
-    return result;
+std::vector<tts::VoiceInfo> RecordingTtsEngine::voices() {
+    state_->calls.push_back("voices");
+    if (failing(*state_, "voices")) return {};
+    return state_->voices;
 }
 
-HResult RecordingTtsEngine::CanSpeak() { return answer(*state_, "CanSpeak", ""); }
-
-void RecordingTtsEngine::startAudio() {
-    state_->playing = true;
-    notify(state_, true);
+std::unique_ptr<tts::Voice> RecordingTtsEngine::open(const std::string& id,
+                                                      const std::shared_ptr<tts::Output>& output) {
+    state_->calls.push_back("open " + id);
+    if (!output) throw SpeechError(SpeechFault::badParameter);
+    if (const auto failure = state_->failures.find("open"); failure != state_->failures.end())
+        throw SpeechError(failure->second);
+    const bool known = std::any_of(state_->voices.begin(), state_->voices.end(),
+                                   [&](const tts::VoiceInfo& voice) { return voice.id == id; });
+    if (!known) throw SpeechError(SpeechFault::badParameter);
+    return std::make_unique<Voice>(state_);
 }
 
-void RecordingTtsEngine::stopAudio() {
-    state_->playing = false;
-    notify(state_, false);
+bool RecordingTtsEngine::canSpeak() {
+    state_->calls.push_back("canSpeak");
+    return !failing(*state_, "canSpeak") && !failing(*state_, "voices") && !state_->voices.empty();
+}
+
+RecordingTtsEngine::Setting& RecordingTtsEngine::setting(tts::Setting which) { return settingOf(*state_, which); }
+
+void RecordingTtsEngine::finishText(tts::TextEnd how) {
+    if (!state_->pending.empty()) end(state_, state_->pending.front().id, how);
 }
 
 }  // namespace orvela::testing

@@ -1,80 +1,84 @@
 #pragma once
 // A recording double of the directly driven speech engine. It installs itself as the
-// engine, records every call in order (e.g. "TextData ahoj", "Inject \Spd=120\",
-// "AudioReset") and reports AudioStart / AudioStop to the registered sinks through
-// eventPump().post, as the test chooses:
-//   automatic  - a text starts its audio at the next pass and stops it at the pass after;
-//   startOnly  - the audio starts, but only AudioReset (or stopAudio()) ends it;
-//   none       - nothing is reported by itself (the test calls startAudio()/stopAudio()).
-// AudioReset while audio plays always reports AudioStop.
+// engine and records every call in order ("openOutput", "voices", "open sk",
+// "say ahoj", "set rate 120", "cutoff"). Like the real engine it ends each text exactly
+// once, through eventPump().post, never inside the call:
+//   automatic - a text is spoken at the next pass after it was handed over, in order;
+//   held      - texts end only when cut off, or when the test calls finishText().
+// A cut-off ends every text in hand as cut off.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/speechengines/speecherror.h"
 #include "platform/speechengines/ttsengine.h"
 
 namespace orvela::testing {
 
 class RecordingTtsEngine final : public tts::Engine {
 public:
-    enum class Reports { automatic, startOnly, none };
+    enum class Reports { automatic, held };
 
-    // Limits and value of one attribute; supported false answers E_NOTIMPL.
-    struct Attribute {
+    // Limits and value of one setting; supported false: the voice has no such setting.
+    struct Setting {
         bool supported = true;
-        std::uint32_t lo = 0;
-        std::uint32_t hi = 0;
-        std::uint32_t value = 0;
+        int lo = 0;
+        int hi = 0;
+        int value = 0;
+    };
+
+    struct Pending {
+        std::uint64_t id;
+        tts::TextDone done;
     };
 
     struct State {
-        std::vector<tts::ModeInfo> modes;
-        Attribute speed{true, 50, 400, 150};
-        Attribute pitch{true, 50, 350, 100};
-        Attribute volume{true, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        std::vector<tts::VoiceInfo> voices;
+        Setting rate{true, 80, 450, 175};
+        Setting pitch{true, 50, 250, 150};
+        Setting volume{true, 0, 255, 255};
         Reports reports = Reports::automatic;
         std::vector<std::string> calls;
         std::vector<std::string> texts;
-        // A call's name ("TextData", "Select", "CreateEnumerator", ...) -> the result it answers.
-        std::map<std::string, HResult> failures;
-        std::map<std::uint32_t, std::shared_ptr<tts::NotifySink>> sinks;
-        std::uint32_t nextKey = 1;
-        bool playing = false;
-        std::uint64_t generation = 0;  // a reset makes pending reports stale
+        // "openOutput" and "canSpeak" answer false, "voices" lists none, "open" and "say"
+        // raise the fault (a failing say ends its text as failed instead).
+        std::map<std::string, SpeechFault> failures;
+        std::deque<Pending> pending;  // texts handed over and not yet ended, oldest first
+        std::uint64_t nextId = 1;
         std::function<void(const std::string&)> onText;
     };
 
-    // Installs itself; the modes are a Czech and a Slovak voice.
+    // Installs itself; the voices are a Czech and a Slovak one.
     RecordingTtsEngine();
     ~RecordingTtsEngine() override;
 
-    HResult CreateAudioDest(std::shared_ptr<tts::AudioDestination>& destination) override;
-    HResult CreateEnumerator(std::shared_ptr<tts::Enumerator>& enumerator) override;
-    // Speaks unless failWith("CanSpeak", ...) says the engine's data are broken.
-    HResult CanSpeak() override;
+    std::shared_ptr<tts::Output> openOutput() override;
+    std::vector<tts::VoiceInfo> voices() override;
+    std::unique_ptr<tts::Voice> open(const std::string& id, const std::shared_ptr<tts::Output>& output) override;
+    bool canSpeak() override;
 
     State& state() { return *state_; }
-    std::vector<tts::ModeInfo>& modes() { return state_->modes; }
-    Attribute& speed() { return state_->speed; }
-    Attribute& pitch() { return state_->pitch; }
-    Attribute& volume() { return state_->volume; }
+    std::vector<tts::VoiceInfo>& voiceList() { return state_->voices; }
+    Setting& setting(tts::Setting which);
     void setReports(Reports reports) { state_->reports = reports; }
-    void failWith(const std::string& call, HResult result) { state_->failures[call] = result; }
+    void failWith(const std::string& call, SpeechFault fault = SpeechFault::unspecified) {
+        state_->failures[call] = fault;
+    }
 
     // Every call in order; clearCalls() forgets those made so far.
     const std::vector<std::string>& calls() const { return state_->calls; }
     void clearCalls() { state_->calls.clear(); }
-    // The texts handed to TextData, in order.
+    // The texts said, in order.
     const std::vector<std::string>& texts() const { return state_->texts; }
-    bool playing() const { return state_->playing; }
-    std::size_t registeredSinks() const { return state_->sinks.size(); }
+    // Some text is in hand.
+    bool speaking() const { return !state_->pending.empty(); }
 
-    // Post AudioStart / AudioStop to the registered sinks, as the engine would.
-    void startAudio();
-    void stopAudio();
+    // Ends the oldest text in hand, as the engine would (posted).
+    void finishText(tts::TextEnd end = tts::TextEnd::spoken);
 
 private:
     std::shared_ptr<State> state_;

@@ -48,12 +48,12 @@ protected:
     testing::VirtualTime time;
 };
 
-TEST_F(KeySpeechTest, AKeyDownResetsTheDirectEnginesAudio) {
+TEST_F(KeySpeechTest, AKeyDownCutsTheDirectVoiceOff) {
     SpeechRecorder recorder;
-    recorder.direct.setReports(RecordingTtsEngine::Reports::startOnly);
-    speakAndPress([] { return speech::sapi4speaking; });
-    EXPECT_THAT(recorder.direct.calls(), ElementsAre("TextData dlhá veta", "AudioReset"));
-    EXPECT_FALSE(speech::sapi4speaking);
+    recorder.direct.setReports(RecordingTtsEngine::Reports::held);
+    speakAndPress([] { return speech::speaking(); });
+    EXPECT_THAT(recorder.direct.calls(), ElementsAre("say dlhá veta", "cutoff"));
+    EXPECT_FALSE(speech::speaking());
 }
 
 TEST_F(KeySpeechTest, AKeyDownPurgesTheDesktopService) {
@@ -61,7 +61,7 @@ TEST_F(KeySpeechTest, AKeyDownPurgesTheDesktopService) {
     recorder.service.setReports(RecordingSpeechService::Reports::startOnly);
     speakAndPress([&] { return recorder.service.speaking(); });
     EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 1 dlhá veta", "Speak 2 "));
-    EXPECT_FALSE(speech::sapi5speaking);
+    EXPECT_FALSE(speech::speaking());
 }
 
 }  // namespace

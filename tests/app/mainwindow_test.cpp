@@ -15,7 +15,6 @@
 #include "app/mainwindow.h"
 #include "app/windows.h"
 #include "platform/files/codec.h"
-#include "platform/speechengines/comerror.h"
 #include "platform/system/errors.h"
 #include "platform/system/process.h"
 #include "runtime/screen.h"
@@ -39,7 +38,7 @@ protected:
 };
 
 TEST_F(MainWindowTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
-    speechEngine.failWith("CreateEnumerator", REGDB_E_CLASSNOTREG);  // no direct engine installed
+    speechEngine.failWith("voices");  // no direct engine installed
     TForm1& form = start();
     EXPECT_EQ(readFile("orvela.ini"), "[voice]\nvoiceallowed=0\n");
     EXPECT_FALSE(form.Voicesubmenu->isEnabled());

@@ -220,8 +220,7 @@ TEST_F(BrailleOutputTest, WithTheSettingOffNothingReachesTheDisplay) {
 TEST_F(BrailleOutputTest, TheReviewShowsItsLineAndARoutingKeyMovesTheCaretAndSaysTheCharacter) {
     print("prvy riadok", 0);
     print("druhy", 0);
-    speech::voiceready = true;
-    speech::usesapi5 = true;
+    speech::useservice(true);
     Form6->takescreen();
     Form6->show();
     QApplication::setActiveWindow(Form6);
@@ -249,8 +248,7 @@ TEST_F(BrailleOutputTest, TheReviewShowsItsLineAndARoutingKeyMovesTheCaretAndSay
         EXPECT_EQ(speechService.texts(), before);
     }
     Form6->hide();
-    speech::voiceready = false;
-    speech::usesapi5 = false;
+    speech::useservice(false);
 }
 
 }  // namespace

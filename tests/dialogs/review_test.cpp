@@ -393,7 +393,7 @@ TEST_F(ReviewTest, AnUnchangedScreenKeepsTheCaret) {
 
 TEST_F(ReviewTest, WithoutAVoiceTheKeysOnlyMove) {
     speech.reset();
-    ASSERT_FALSE(speech::voiceready);
+    ASSERT_FALSE(speech::voiceready());
     show({"prvni", "druhy"});
     reviewedge = false;
     WhenShown inside(Form6, [&] {

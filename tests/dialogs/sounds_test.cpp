@@ -180,9 +180,9 @@ TEST_F(SoundsDialogTest, NoSampleWhileTheSettingIsOff) {
 
 TEST_F(SoundsDialogTest, AllowingTheVoiceWithoutVoicesShowsMessage40) {
     testing::RecordingTtsEngine engine;
-    engine.failWith("CreateEnumerator", REGDB_E_CLASSNOTREG);  // no engine installed
+    engine.failWith("voices");  // no engine installed
     startWith("");
-    ASSERT_FALSE(speech::sapi4available());
+    ASSERT_FALSE(speech::directavailable());
     WhenShown allow(Form5, [] {
         press(Qt::Key_Space);
         press(Qt::Key_Return);
@@ -200,9 +200,9 @@ TEST_F(SoundsDialogTest, AllowingTheVoiceWithoutVoicesShowsMessage40) {
 // An engine that lists its voices but cannot load one is no voice to allow either.
 TEST_F(SoundsDialogTest, AllowingTheVoiceOfAnEngineThatCannotSpeakShowsMessage40) {
     testing::RecordingTtsEngine engine;
-    engine.failWith("CanSpeak", E_FAIL);
+    engine.failWith("canSpeak");
     startWith("");
-    ASSERT_TRUE(speech::sapi4available());
+    ASSERT_TRUE(speech::directavailable());
     WhenShown allow(Form5, [] {
         press(Qt::Key_Space);
         press(Qt::Key_Return);
@@ -212,14 +212,14 @@ TEST_F(SoundsDialogTest, AllowingTheVoiceOfAnEngineThatCannotSpeakShowsMessage40
     ASSERT_EQ(boxes.messages.size(), 1u);
     EXPECT_EQ(boxes.messages[0], "Nelze povolit hlas. Žádné hlasy nejsou k dispozici."_cp);
     EXPECT_FALSE(voiceallowed);
-    EXPECT_FALSE(speech::voiceready);
+    EXPECT_FALSE(speech::voiceready());
     EXPECT_NE(ini().find("orvelasounds=1"), std::string::npos);
 }
 
 TEST_F(SoundsDialogTest, AllowingTheVoiceOpensAndSavesTheListedVoice) {
     testing::RecordingTtsEngine engine;
     startWith("");
-    ASSERT_TRUE(speech::sapi4available());
+    ASSERT_TRUE(speech::directavailable());
     ASSERT_EQ(Form4->voicelist->count(), 0);  // not listed while refused
     WhenShown allow(Form5, [] {
         press(Qt::Key_Space);
@@ -228,7 +228,7 @@ TEST_F(SoundsDialogTest, AllowingTheVoiceOpensAndSavesTheListedVoice) {
     soundssubmenuClick();
     EXPECT_TRUE(boxes.messages.empty());
     EXPECT_TRUE(voiceallowed);
-    EXPECT_TRUE(speech::voiceready);
+    EXPECT_TRUE(speech::voiceready());
     EXPECT_EQ(Form4->voicelist->count(), 2);
     EXPECT_TRUE(Form1->Voicesubmenu->isEnabled());
     EXPECT_NE(ini().find("person=Czech"), std::string::npos);

@@ -72,6 +72,14 @@ protected:
         speechEngine.state().texts.clear();
     }
     static std::string caption(const QLabel* label) { return codec::fromQString(label->text()); }
+    // The name of the voice the dialog's selection chose to open.
+    static std::string chosenName() {
+        const auto& chosen = speech::directdriver().chosenvoice();
+        if (!chosen) return {};
+        for (const auto& voice : speech::directdriver().voices())
+            if (voice.id == *chosen) return voice.name;
+        return {};
+    }
     const Strings& spoken() const { return speechEngine.texts(); }
 };
 
@@ -84,8 +92,7 @@ TEST_F(VoiceDialogTest, CreationCaptionsListsTheVoicesAndFillsTheWordDelimiters)
     EXPECT_EQ(captions, QStringList({"&Voices", "&Pitch", "&Speed", "Vo&lume", "&Choose voice", "&Close"}));
     ASSERT_EQ(Form4->voicelist->count(), 2);
     EXPECT_EQ(Form4->voicelist->currentRow(), 0);
-    ASSERT_TRUE(speech::directdriver().chosenmode());
-    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Czech");
+    EXPECT_EQ(chosenName(), "Czech");
     EXPECT_FALSE(Form4->speedtb->isEnabled());
     EXPECT_FALSE(Form4->volumestatic->isEnabled());
     EXPECT_TRUE(spoken().empty());  // the dialog is not active: nothing is said
@@ -106,11 +113,11 @@ TEST_F(VoiceDialogTest, ListSelectsJakubOnlyWithExactCase) {
         {{"Adam"}, 0},
     };
     for (const auto& c : cases) {
-        speechEngine.modes().clear();
-        for (const char* name : c.names) speechEngine.modes().push_back({std::string("id-") + name, name});
+        speechEngine.voiceList().clear();
+        for (const char* name : c.names) speechEngine.voiceList().push_back({std::string("id-") + name, name});
         start();
         EXPECT_EQ(Form4->voicelist->currentRow(), c.selected) << c.names[0];
-        EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, c.names[c.selected]);
+        EXPECT_EQ(chosenName(), c.names[c.selected]);
         destroywindows();
     }
 }
@@ -122,20 +129,20 @@ TEST_F(VoiceDialogTest, NoListWhenTheVoiceIsNotAllowed) {
 }
 
 // The service in use but not reachable: its error once, and every other step of the
-// creation still done (the captions, the sink, the voices, the word delimiters).
+// creation still done (the captions, the voices, the word delimiters).
 TEST_F(VoiceDialogTest, AnUnreachableServiceInUseShowsItsErrorOnceAndSkipsNoOtherStep) {
     speechService.setReachable(false);
     start("[environment]\nlanguage=1000\n[Voice]\nsapi5=1\n");
+    eventPump().processPending();
     ASSERT_EQ(boxes.errors.size(), 1u);
     EXPECT_NE(Form4->voicestatic->text(), "&Voices");
     EXPECT_EQ(Form4->voicelist->count(), 2);
-    EXPECT_TRUE(speech::directdriver().notifysinkmade());
     EXPECT_FALSE(worddelimiters.none());
 }
 
-TEST_F(VoiceDialogTest, OpeningAVoiceGivesTheBarsItsLimitsAndInjectsTheirValues) {
-    speechEngine.speed() = {true, 50, 400, 175};
-    speechEngine.pitch() = {true, 0, 25, 12};
+TEST_F(VoiceDialogTest, OpeningAVoiceGivesTheBarsItsLimitsAndSetsTheirValues) {
+    speechEngine.setting(tts::Setting::rate) = {true, 50, 400, 175};
+    speechEngine.setting(tts::Setting::pitch) = {true, 0, 25, 12};
     start();
     speechEngine.clearCalls();
     openvoice();
@@ -149,16 +156,16 @@ TEST_F(VoiceDialogTest, OpeningAVoiceGivesTheBarsItsLimitsAndInjectsTheirValues)
     for (QWidget* control : {static_cast<QWidget*>(Form4->speedtb), static_cast<QWidget*>(Form4->pitchstatic),
                              static_cast<QWidget*>(Form4->volumetb)})
         EXPECT_TRUE(control->isEnabled());
-    // Each changed position reached the voice as a tag, silently (the dialog is not active).
+    // Each changed position reached the voice as a number, silently (the dialog is not active).
     const Strings& calls = speechEngine.calls();
-    EXPECT_THAT(calls, Contains("Inject \\Spd=175\\"));
-    EXPECT_THAT(calls, Contains("Inject \\Pit=12\\"));
-    EXPECT_THAT(calls, Contains("Inject \\Vol=65280\\"));
+    EXPECT_THAT(calls, Contains("set rate 175"));
+    EXPECT_THAT(calls, Contains("set pitch 12"));
+    EXPECT_THAT(calls, Contains("set volume 255"));
     EXPECT_TRUE(spoken().empty());
 }
 
 TEST_F(VoiceDialogTest, AnEngineWithoutSpeedLeavesTheBarAsItWasButEnabled) {
-    speechEngine.speed().supported = false;
+    speechEngine.setting(tts::Setting::rate).supported = false;
     start();
     openvoice();
     EXPECT_EQ(Form4->speedtb->minimum(), 0);
@@ -184,7 +191,7 @@ TEST_F(VoiceDialogTest, ShowingAnnouncesTitleAndListOnceThenEachControlAndBarVal
         const int before = Form4->speedtb->value();
         press(Qt::Key_Right);
         EXPECT_EQ(speechEngine.calls(),
-                  (Strings{"AudioReset", "Inject \\Spd=" + std::to_string(before + 1) + "\\", "TextData " + std::to_string(before + 1)}));
+                  (Strings{"cutoff", "set rate " + std::to_string(before + 1), "say " + std::to_string(before + 1)}));
         press(Qt::Key_Escape);
     });
     Form4->voicelist->setFocus();
@@ -217,7 +224,7 @@ TEST_F(VoiceDialogTest, BecomingActiveAgainDoesNotAnnounceTheDialogAgain) {
     }
 }
 
-TEST_F(VoiceDialogTest, TheVolumeBarAtTheTopInjectsTheFullLevelAndSaysTheBarValue) {
+TEST_F(VoiceDialogTest, TheVolumeBarAtTheTopSetsTheFullLevelAndSaysTheBarValue) {
     start();
     openVoice();
     WhenAnnounced shown([&] {
@@ -228,7 +235,7 @@ TEST_F(VoiceDialogTest, TheVolumeBarAtTheTopInjectsTheFullLevelAndSaysTheBarValu
     });
     Form4->exec();
     ASSERT_TRUE(shown.ran());
-    EXPECT_THAT(speechEngine.calls(), Contains("Inject \\Vol=65280\\"));
+    EXPECT_THAT(speechEngine.calls(), Contains("set volume 255"));
     EXPECT_EQ(spoken().back(), "255");
 }
 
@@ -238,14 +245,14 @@ TEST_F(VoiceDialogTest, ArrowingThroughTheListSaysEachVoiceButOpensNone) {
     WhenAnnounced shown([&] {
         speechEngine.clearCalls();
         press(Qt::Key_Down);
-        EXPECT_EQ(speechEngine.calls().back(), "TextData Slovak");
+        EXPECT_EQ(speechEngine.calls().back(), "say Slovak");
         press(Qt::Key_Escape);
     });
     Form4->voicelist->setFocus();
     Form4->exec();
     ASSERT_TRUE(shown.ran());
-    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Slovak");
-    for (const auto& call : speechEngine.calls()) EXPECT_EQ(call.rfind("Select", 0), std::string::npos) << call;
+    EXPECT_EQ(chosenName(), "Slovak");
+    for (const auto& call : speechEngine.calls()) EXPECT_EQ(call.rfind("open", 0), std::string::npos) << call;
 }
 
 TEST_F(VoiceDialogTest, VoiceCommandOkSavesOpensAndSaysVoiceSelected) {
@@ -259,7 +266,7 @@ TEST_F(VoiceDialogTest, VoiceCommandOkSavesOpensAndSaysVoiceSelected) {
     const IniFile ini = settingsfile();
     EXPECT_EQ(ini.readString("Voice", "person", ""), "Slovak");
     EXPECT_EQ(ini.readInteger("Voice", "volume", 0), 255);
-    EXPECT_THAT(speechEngine.calls(), Contains("Select sk"));
+    EXPECT_THAT(speechEngine.calls(), Contains("open sk"));
     EXPECT_EQ(spoken().back(), "Voice selected.");
 }
 
@@ -332,7 +339,7 @@ TEST_F(VoiceDialogTest, BesideAScreenReaderTheDialogSaysNothingButTheBarsStillWo
         VoicesubmenuClick();
         ASSERT_TRUE(shown.ran());
         EXPECT_TRUE(spoken().empty()) << spoken().front();
-        EXPECT_THAT(speechEngine.calls(), Contains("Inject \\Pit=" + std::to_string(Form4->pitchtb->value()) + "\\"));
+        EXPECT_THAT(speechEngine.calls(), Contains("set pitch " + std::to_string(Form4->pitchtb->value())));
     }
     EXPECT_EQ(settingsfile().readString("Voice", "person", ""), "Slovak");  // OK still saved it
 }
@@ -361,8 +368,8 @@ TEST_F(VoiceDialogTest, UseServiceTogglesTheEnginesTheMenuItemAndTheKeyWithAPair
         soundDevice.events.clear();
         usesapi5submenuClick();
         EXPECT_EQ(Form1->usesapi5submenu->isChecked(), step.checked);
-        EXPECT_EQ(speech::usesapi5, step.checked);
-        EXPECT_EQ(speech::voiceready, step.checked);
+        EXPECT_EQ(speech::serviceinuse(), step.checked);
+        EXPECT_EQ(speech::voiceready(), step.checked);
         EXPECT_EQ(Form1->Voicesubmenu->isEnabled(), !step.checked);
         EXPECT_EQ(settingsfile().readString("Voice", "sapi5", ""), step.key);
         EXPECT_EQ(soundDevice.timeline(), step.pair);
@@ -370,11 +377,11 @@ TEST_F(VoiceDialogTest, UseServiceTogglesTheEnginesTheMenuItemAndTheKeyWithAPair
 }
 
 TEST_F(VoiceDialogTest, SavedVoiceIsFoundWithoutRegardToCaseAndItsBarsApplied) {
-    speechEngine.speed() = {true, 50, 400, 175};
+    speechEngine.setting(tts::Setting::rate) = {true, 50, 400, 175};
     start("[environment]\nlanguage=2000\n[Voice]\nperson=SLOVAK\npitch=60\nspeed=900\n");
     readvoicesettings();
     EXPECT_EQ(Form4->voicelist->currentRow(), 1);
-    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Slovak");
+    EXPECT_EQ(chosenName(), "Slovak");
     EXPECT_EQ(Form4->pitchtb->value(), 60);
     EXPECT_EQ(Form4->speedtb->value(), 400);  // kept within the bar's range
     EXPECT_EQ(Form4->volumetb->value(), 255);

@@ -583,8 +583,8 @@ void resetstate() {
     clear(returnstack);
     programstarted = true;
     ramimage[50730] = 1;  // the screen review would open a modal window
-    speech::usesapi5 = true;
-    speech::servicedriver().askforevents();
+    speech::useservice(true);
+    speech::servicedriver().connect();
     static int draws = 0;
     draws = 0;
     setsecretdraw([] { return (draws++ % 9 + 0.5) / 9; });  // secrets 1 2 3, then 4 5 6 ...

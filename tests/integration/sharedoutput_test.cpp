@@ -48,15 +48,13 @@ protected:
         createsoundobjects();
         wavelist->items().load(defaultWaves());
         tts::Engine& engine = tts::espeakEngine();
-        ASSERT_FALSE(failed(engine.CreateAudioDest(destination)));
-        ASSERT_FALSE(failed(engine.CreateEnumerator(enumerator)));
-        tts::ModeInfo mode;
-        std::uint32_t fetched = 0;
-        ASSERT_FALSE(failed(enumerator->Next(mode, fetched)));
-        ASSERT_FALSE(failed(enumerator->Select(mode.gModeID, central, destination)));
+        destination = engine.openOutput();
+        ASSERT_TRUE(destination);
+        ASSERT_FALSE(engine.voices().empty());
+        voice = engine.open(engine.voices().front().id, destination);
     }
     void TearDown() override {
-        central.reset();
+        voice.reset();
         destination.reset();
         releasesoundobjects();
         output.reset();
@@ -81,16 +79,15 @@ protected:
         auto trace = std::make_shared<tts::AudioTrace>();
         trace->onQueued = [queued](std::size_t frames, int) { *queued += frames; };
         tts::setAudioTrace(trace);
-        ASSERT_FALSE(failed(central->TextData(codec::utf8ToCp1250("Dobrý deň, toto je skúška spoločného výstupu."))));
+        voice->say(codec::utf8ToCp1250("Dobrý deň, toto je skúška spoločného výstupu."), {});
         for (int i = 0; i < 500 && *queued < 22050; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         tts::setAudioTrace(nullptr);
         ASSERT_GE(*queued, 22050u);
     }
 
     std::shared_ptr<AudioOutput> output;
-    std::shared_ptr<tts::AudioDestination> destination;
-    std::shared_ptr<tts::Enumerator> enumerator;
-    std::shared_ptr<tts::Central> central;
+    std::shared_ptr<tts::Output> destination;
+    std::unique_ptr<tts::Voice> voice;
 };
 
 TEST_F(SharedOutput, SpeechAndANoteMixIntoTheOneOutput) {
@@ -112,7 +109,7 @@ TEST_F(SharedOutput, SpeechAndANoteMixIntoTheOneOutput) {
     const Mix speech = render(300);
     EXPECT_LT(speech.level(400), note.level(400) * 0.2);
     EXPECT_GT(speech.rms(), 300) << "the speech goes on alone";
-    central->AudioReset();
+    voice->cutoff();
     render(20);
     EXPECT_LT(render(50).rms(), 1.0) << "silent once both have stopped";
 }

@@ -17,6 +17,7 @@
 #include "platform/files/codec.h"
 #include "platform/system/eventpump.h"
 #include "platform/speechengines/spvoice.h"
+#include "platform/testing/recordingmessageboxes.h"
 #include "speech/drivers.h"
 #include "speech/speechoutput.h"
 #include "support/speechdaemon.h"
@@ -102,44 +103,42 @@ TEST_F(SpeechDispatcherTest, SpeaksQueuedTextsAndReportsEachStreamsStartAndEnd) 
 }
 
 TEST_F(SpeechDispatcherTest, SpeakAndWaitReturnsAfterTheEndAndAPurgeEndsTheStreamItCutsOff) {
-    speech::servicedriver().askforevents();
-    speech::usesapi5 = speech::voiceready = true;
+    speech::servicedriver().connect();
+    speech::useservice(true);
     QElapsedTimer clock;
     clock.start();
     speech::speakandwait("Prvá veta."_cp);
     EXPECT_GE(clock.elapsed(), 1900);  // the module takes two seconds per text
-    EXPECT_FALSE(speech::sapi5speaking);
+    EXPECT_FALSE(speech::speaking());
 
     // A key's purge while a text speaks: the end of the stream it cuts off clears the flag
     // long before the text would have ended, and nothing queued keeps speaking afterwards.
     speech::speak("Dlhá veta, ktorú kláves preruší."_cp);
     speech::speak("Táto sa už nepovie."_cp);
-    ASSERT_TRUE(waitFor([] { return speech::sapi5speaking; }, 5000));
+    ASSERT_TRUE(waitFor([] { return speech::speaking(); }, 5000));
     QThread::msleep(200);
     clock.restart();
     speech::stopspeech();
-    ASSERT_TRUE(waitFor([] { return !speech::sapi5speaking; }, 5000));
+    ASSERT_TRUE(waitFor([] { return !speech::speaking(); }, 5000));
     EXPECT_LT(clock.elapsed(), 1000);
     QThread::msleep(2500);
     eventPump().processPending();
-    EXPECT_FALSE(speech::sapi5speaking);
+    EXPECT_FALSE(speech::speaking());
 }
 
 // The daemon dies in the middle of a text (two seconds long): the wait ends at once
 // instead of never; a key on the dead connection raises nothing, and the next text tries
 // to connect again and says why it cannot.
 TEST_F(SpeechDispatcherTest, ADaemonThatDiesEndsTheWaitWithinASecond) {
-    speech::servicedriver().askforevents();
-    speech::usesapi5 = speech::voiceready = true;
+    testing::RecordingMessageBoxes boxes;
+    speech::servicedriver().connect();
+    speech::useservice(true);
     QElapsedTimer sinceKill;
     bool stuck = false;
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (sinceKill.isValid() && sinceKill.elapsed() > 5000) {
-            stuck = true;  // a wait that would never end: end it here so the test can fail
-            speech::sapi5speaking = false;
-        }
-        if (!speech::sapi5speaking || sinceKill.isValid()) return;
+        if (sinceKill.isValid() && sinceKill.elapsed() > 5000) stuck = true;
+        if (!speech::speaking() || sinceKill.isValid()) return;
         sinceKill.start();
         daemon.kill();
     });
@@ -151,15 +150,12 @@ TEST_F(SpeechDispatcherTest, ADaemonThatDiesEndsTheWaitWithinASecond) {
     EXPECT_LT(waited, 1000);
     RecordProperty("ms_from_kill_to_end_of_wait", static_cast<int>(waited));
     std::printf("the wait ended %lld ms after the daemon was killed\n", static_cast<long long>(waited));
-    EXPECT_FALSE(speech::sapi5speaking);
+    EXPECT_FALSE(speech::speaking());
     EXPECT_NO_THROW(speech::stopspeech());
-    try {
-        speech::speakandwait("Ďalšia veta."_cp);
-        ADD_FAILURE() << "spoke to a dead daemon";
-    } catch (const ComError& error) {
-        EXPECT_EQ(error.code(), CO_E_SERVER_EXEC_FAILURE);
-    }
-    EXPECT_FALSE(speech::sapi5speaking);
+    // The next text cannot reach it: one box, and the direct voice says it.
+    EXPECT_NO_THROW(speech::speakandwait("Ďalšia veta."_cp));
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{"Server execution failed"});
+    EXPECT_FALSE(speech::speaking());
 }
 
 // The daemon stops answering (SIGSTOP): no call holds the caller, the connection counts

@@ -16,6 +16,7 @@
 #include "platform/files/codec.h"
 #include "platform/speechengines/espeakengine.h"
 #include "platform/speechengines/espeaklibrary.h"
+#include "platform/speechengines/speecherror.h"
 #include "platform/system/eventpump.h"
 
 namespace orvela {
@@ -78,31 +79,26 @@ bool waitFor(const std::function<bool()>& done, int limitMs) {
     return true;
 }
 
-class Sink final : public tts::NotifySink {
-public:
-    HResult AttribChanged(std::uint32_t) override { return S_OK; }
-    HResult AudioStart(std::uint64_t) override {
-        events.push_back("AudioStart");
-        startedMs = clock.elapsed();
-        return S_OK;
-    }
-    HResult AudioStop(std::uint64_t) override {
-        events.push_back("AudioStop");
-        stoppedMs = clock.elapsed();
-        return S_OK;
-    }
-    HResult Visual(std::uint64_t, char, char, std::uint32_t, const void*) override { return S_OK; }
-    std::vector<std::string> events;
+// Records how each text ended and when, on the main thread.
+struct Ends {
+    std::vector<tts::TextEnd> ends;
+    std::vector<qint64> atMs;
     QElapsedTimer clock;
-    qint64 startedMs = -1;
-    qint64 stoppedMs = -1;
+    tts::TextDone done() {
+        return [this](tts::TextEnd end) {
+            ends.push_back(end);
+            atMs.push_back(clock.elapsed());
+        };
+    }
 };
 
-// Counts the PCM frames handed to OpenAL.
+// Counts the PCM frames handed to OpenAL, and when the first and the last came.
 struct Frames {
     std::mutex mutex;
     std::size_t count = 0;
     int rate = 0;
+    qint64 firstMs = -1;
+    qint64 silentMs = -1;
     std::size_t get() {
         const std::lock_guard lock(mutex);
         return count;
@@ -117,14 +113,19 @@ protected:
         std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wavePath() << "\n";
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         unsetenv("ALSOFT_DRIVERS");
+        ends.clock.start();
         auto watcher = std::make_shared<tts::AudioTrace>();
         watcher->onQueued = [this](std::size_t count, int rate) {
             const std::lock_guard lock(frames.mutex);
+            if (frames.count == 0) frames.firstMs = ends.clock.elapsed();
             frames.count += count;
             frames.rate = rate;
         };
+        watcher->onSilent = [this] {
+            const std::lock_guard lock(frames.mutex);
+            frames.silentMs = ends.clock.elapsed();
+        };
         tts::setAudioTrace(watcher);
-        sink->clock.start();
     }
     void TearDown() override { tts::setAudioTrace(nullptr); }
 
@@ -136,47 +137,37 @@ protected:
     }
     static std::string wavePath() { return dir().filePath("speech.wav").toStdString(); }
 
-    // Opens the mode of that name with the sink registered.
-    std::shared_ptr<tts::Central> open(const std::string& name) {
+    // Opens the voice of that name.
+    std::unique_ptr<tts::Voice> open(const std::string& name) {
         tts::Engine& engine = tts::espeakEngine();
-        if (failed(engine.CreateAudioDest(destination)) || failed(engine.CreateEnumerator(enumerator))) return nullptr;
-        tts::ModeInfo mode;
-        std::uint32_t fetched = 0;
-        while (!failed(enumerator->Next(mode, fetched)) && fetched == 1) {
-            if (mode.szModeName != name) continue;
-            std::shared_ptr<tts::Central> central;
-            if (failed(enumerator->Select(mode.gModeID, central, destination))) return nullptr;
-            std::uint32_t key = 0;
-            central->Register(sink, key);
-            return central;
-        }
+        output = engine.openOutput();
+        if (!output) return nullptr;
+        for (const tts::VoiceInfo& voice : engine.voices())
+            if (voice.name == name) return engine.open(voice.id, output);
         return nullptr;
     }
 
     // Drops the voice and the device, which finishes the wave file.
-    void close(std::shared_ptr<tts::Central>& central) {
-        central.reset();
-        enumerator.reset();
-        destination.reset();
+    void close(std::unique_ptr<tts::Voice>& voice) {
+        voice.reset();
+        output.reset();
     }
 
-    std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+    Ends ends;
     Frames frames;
-    std::shared_ptr<tts::AudioDestination> destination;
-    std::shared_ptr<tts::Enumerator> enumerator;
+    std::shared_ptr<tts::Output> output;
 };
 
-TEST_F(EspeakTest, ModesListSlovakCzechAndEnglishFirst) {
+TEST_F(EspeakTest, VoicesListSlovakCzechAndEnglishFirstAndTheFirstCanSpeak) {
     tts::Engine& engine = tts::espeakEngine();
-    ASSERT_FALSE(failed(engine.CreateEnumerator(enumerator)));
     std::vector<std::string> names;
-    tts::ModeInfo mode;
-    std::uint32_t fetched = 0;
-    while (!failed(enumerator->Next(mode, fetched)) && fetched == 1) names.push_back(mode.szModeName);
+    for (const tts::VoiceInfo& voice : engine.voices()) names.push_back(voice.name);
     ASSERT_GT(names.size(), 3u);
     EXPECT_EQ(names[0], "Slovak");
     EXPECT_EQ(names[1], "Czech");
     EXPECT_EQ(names[2].rfind("English", 0), 0u) << names[2];
+    EXPECT_TRUE(engine.canSpeak());
+    EXPECT_THROW(engine.open("no-such-voice", engine.openOutput()), SpeechError);
 }
 
 struct Sentence {
@@ -187,13 +178,13 @@ struct Sentence {
 
 class EspeakSentenceTest : public EspeakTest, public ::testing::WithParamInterface<Sentence> {};
 
-TEST_P(EspeakSentenceTest, SpeaksTheSentenceForAboutItsLengthBetweenAudioStartAndStop) {
+TEST_P(EspeakSentenceTest, SpeaksTheSentenceForAboutItsLengthAndEndsItWhenItHasPlayedOut) {
     const Sentence& sentence = GetParam();
-    auto central = open(sentence.voice);
-    ASSERT_TRUE(central) << "no voice " << sentence.voice;
-    ASSERT_FALSE(failed(central->TextData(codec::utf8ToCp1250(sentence.text))));
-    ASSERT_TRUE(waitFor([&] { return sink->events.size() >= 2; }, 20000));
-    EXPECT_EQ(sink->events, (std::vector<std::string>{"AudioStart", "AudioStop"}));
+    auto voice = open(sentence.voice);
+    ASSERT_TRUE(voice) << "no voice " << sentence.voice;
+    voice->say(codec::utf8ToCp1250(sentence.text), ends.done());
+    ASSERT_TRUE(waitFor([&] { return !ends.ends.empty(); }, 20000));
+    EXPECT_EQ(ends.ends, (std::vector<tts::TextEnd>{tts::TextEnd::spoken}));
 
     // At the normal 175 words a minute.
     const double expected = sentence.words * 60.0 / 175.0;
@@ -201,9 +192,9 @@ TEST_P(EspeakSentenceTest, SpeaksTheSentenceForAboutItsLengthBetweenAudioStartAn
     const double synthesised = static_cast<double>(frames.get()) / frames.rate;
     EXPECT_GT(synthesised, expected * 0.5);
     EXPECT_LT(synthesised, expected * 2.0);
-    // The audio really played out between the two notifications.
-    EXPECT_GT((sink->stoppedMs - sink->startedMs) / 1000.0, synthesised * 0.8);
-    close(central);
+    // The audio really played out before the text ended.
+    EXPECT_GT((ends.atMs.front() - frames.firstMs) / 1000.0, synthesised * 0.8);
+    close(voice);
     const double audible = audibleSeconds(wavePath());
     EXPECT_GT(audible, synthesised * 0.7);
     EXPECT_LT(audible, synthesised + 0.1);
@@ -215,42 +206,71 @@ INSTANTIATE_TEST_SUITE_P(
                       Sentence{"Slovak", "Dobrý deň, dnes je pekný slnečný deň a všetci sú vonku.", 11}),
     [](const auto& info) { return std::string(info.param.voice); });
 
-TEST_F(EspeakTest, AudioResetStopsTheAudioWithinOneBuffer) {
-    auto central = open("Slovak");
-    ASSERT_TRUE(central);
-    ASSERT_FALSE(failed(central->TextData(
-        codec::utf8ToCp1250("Toto je dlhá veta, ktorá by trvala veľmi dlho, keby ju nikto neprerušil, "
-                            "ale kláves ju preruší skôr, než dohovorí svoje posledné slová."))));
-    ASSERT_TRUE(waitFor([&] { return !sink->events.empty(); }, 10000));
+TEST_F(EspeakTest, ACutoffSilencesTheAudioWithinOneBufferAndEndsEveryTextInHand) {
+    auto voice = open("Slovak");
+    ASSERT_TRUE(voice);
+    voice->say(codec::utf8ToCp1250("Toto je dlhá veta, ktorá by trvala veľmi dlho, keby ju nikto neprerušil, "
+                                   "ale kláves ju preruší skôr, než dohovorí svoje posledné slová."),
+               ends.done());
+    voice->say(codec::utf8ToCp1250("Druhá veta čaká."), ends.done());
+    ASSERT_TRUE(waitFor([&] { return frames.get() > 0; }, 10000));
     ASSERT_TRUE(waitFor([] { return false; }, 600) == false);
-    const qint64 resetMs = sink->clock.elapsed();
-    ASSERT_FALSE(failed(central->AudioReset()));
-    ASSERT_TRUE(waitFor([&] { return sink->events.size() >= 2; }, 2000));
-    EXPECT_EQ(sink->events, (std::vector<std::string>{"AudioStart", "AudioStop"}));
-    EXPECT_LT(sink->stoppedMs - resetMs, 100);
-    const double played = (resetMs - sink->startedMs) / 1000.0;
-    close(central);
+    const qint64 cutMs = ends.clock.elapsed();
+    voice->cutoff();
+    ASSERT_TRUE(waitFor([&] { return ends.ends.size() >= 2; }, 2000));
+    EXPECT_EQ(ends.ends, (std::vector<tts::TextEnd>{tts::TextEnd::cutoff, tts::TextEnd::cutoff}));
+    EXPECT_LT(frames.silentMs - cutMs, 100);
+    const double played = (cutMs - frames.firstMs) / 1000.0;
+    close(voice);
     const double audible = audibleSeconds(wavePath());
     // 40 ms buffers; allow the device's own period and scheduling on a busy machine.
     EXPECT_GT(audible, played - 0.25);
     EXPECT_LT(audible, played + 0.15);
 }
 
-TEST_F(EspeakTest, AnInjectedSpeedTagShortensTheSpeechThatFollows) {
-    auto central = open("Czech");
-    ASSERT_TRUE(central);
+TEST_F(EspeakTest, TheRateReachesTheEngineAsANumberForTheTextsThatFollow) {
+    auto voice = open("Czech");
+    ASSERT_TRUE(voice);
     const std::string text = codec::utf8ToCp1250("Jedna dva tři čtyři pět šest sedm osm devět deset.");
     std::vector<double> seconds;
-    for (const char* tag : {"\\Spd=100\\", "\\Spd=400\\"}) {
-        ASSERT_FALSE(failed(central->Inject(tag)));
+    for (const int rate : {100, 400}) {
+        voice->set(tts::Setting::rate, rate);
         const std::size_t before = frames.get();
-        sink->events.clear();
-        ASSERT_FALSE(failed(central->TextData(text)));
-        ASSERT_TRUE(waitFor([&] { return sink->events.size() >= 2; }, 20000));
+        const std::size_t ended = ends.ends.size();
+        voice->say(text, ends.done());
+        ASSERT_TRUE(waitFor([&] { return ends.ends.size() > ended; }, 20000));
         seconds.push_back(static_cast<double>(frames.get() - before) / frames.rate);
     }
     EXPECT_GT(seconds[0], seconds[1] * 2.0) << seconds[0] << " s against " << seconds[1] << " s";
-    close(central);
+    close(voice);
+}
+
+// At the slowest rate the Slovak voice takes seconds for a number, a time or a line of
+// digits; each text ends only once its audio has been heard whole, so the next sound
+// (here the next text, handed over at that end) begins after it.
+TEST_F(EspeakTest, AtTheSlowestRateATextWithNumbersIsHeardWholeBeforeItEnds) {
+    auto voice = open("Slovak");
+    ASSERT_TRUE(voice);
+    const auto slowest = voice->range(tts::Setting::rate);
+    ASSERT_TRUE(slowest);
+    voice->set(tts::Setting::rate, slowest->lo);
+    double heard = 0;
+    for (const char* text : {"1234", "12:34", "riadok 12, stĺpec 45", "1234567890 1234567890"}) {
+        const std::size_t before = frames.get();
+        const std::size_t ended = ends.ends.size();
+        const qint64 saidMs = ends.clock.elapsed();
+        voice->say(codec::utf8ToCp1250(text), ends.done());
+        ASSERT_TRUE(waitFor([&] { return ends.ends.size() > ended; }, 60000)) << text;
+        EXPECT_EQ(ends.ends.back(), tts::TextEnd::spoken) << text;
+        const double synthesised = static_cast<double>(frames.get() - before) / frames.rate;
+        // The text's whole audio played before its end was reported.
+        EXPECT_GE((ends.atMs.back() - saidMs) / 1000.0, synthesised * 0.95) << text;
+        EXPECT_GT(synthesised, 2.0) << text << ": not the slowest rate";
+        heard += synthesised;
+    }
+    close(voice);
+    // One text after the other, none over another: the file sounds for all of them.
+    EXPECT_GT(audibleSeconds(wavePath()), heard * 0.9);
 }
 
 bool complete(const tts::EspeakLibrary& l) {

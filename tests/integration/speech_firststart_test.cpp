@@ -39,11 +39,12 @@ TEST_F(FirstStartTest, AllowsTheVoiceAndStartSaysHotovoInTheFirstSlovakVoice) {
     EXPECT_TRUE(Form1->Voicesubmenu->isEnabled());
     setprogram(nullptr);
     Form1->StartsubmenuClick();
-    ASSERT_TRUE(speech::directdriver().chosenmode());
-    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Slovak");
+    ASSERT_TRUE(speech::directdriver().chosenvoice());
+    EXPECT_EQ(speech::directdriver().voices().front().id, *speech::directdriver().chosenvoice());
+    EXPECT_EQ(speech::directdriver().voices().front().name, "Slovak");
     EXPECT_EQ(settingsfile().readString("Voice", "person", ""), "Slovak");
     EXPECT_GT(frames.load(), 2000u);  // a tenth of a second and more of "hotovo"
-    EXPECT_FALSE(speech::sapi4speaking);
+    EXPECT_FALSE(speech::speaking());
     EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
 }
 

@@ -63,7 +63,7 @@ TEST_F(EchoTest, SaysTheFirstCharactersNameWithAToneBeforeASingleCapital) {
         if (c.tone && !c.spoken.empty()) {
             EXPECT_GT(soundsBeforeSpeech, 0u);
         }
-        EXPECT_FALSE(speech::sapi4speaking);  // the direct engine is waited for
+        EXPECT_FALSE(speech::speaking());  // the direct voice is waited for
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(EchoTest, AsksOnlyWhetherAVoiceIsReady) {
         voiceallowed = false;  // the direct engine still echoes
         echochar("a");
         EXPECT_THAT(recorder.direct.texts(), ElementsAre("á"_cp));
-        speech::voiceready = false;
+        speech::useservice(false);  // no voice ready until one is opened again
         echochar("a");
         EXPECT_EQ(recorder.direct.texts().size(), 1u);
     }

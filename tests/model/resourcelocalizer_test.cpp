@@ -12,7 +12,7 @@ TEST(ResourceLocalizer, GetStringByBaseAndOffset) {
     struct Case {
         int base, offset;
         const char* utf8;
-    } cases[] = {{2000, 25, "ready"},         {3000, 24, "slovak"},  {1000, 47, ""},
+    } cases[] = {{2000, 25, "ready"},         {3000, 24, "slovak"},  {1000, 48, ""},
                  {4000, 1, ""},               {1500, 0, ""},         {1000, 0, "Čeština"},
                  {3000, 32, "stĺpec"},        {2000, 17, "&Close"},  {1000, 29, "prázdný řádek"},
                  {3000, 6, "Vykonané zmeny sa prejavia až po najbližšom spustení programu."},
@@ -107,6 +107,10 @@ TEST(ResourceLocalizer, EveryTextOfEveryLanguage) {
         {44, "Prosím přepiš", "Please retype", "Prosím prepíš"},
         {45, "U&končit program", "E&xit program", "U&končiť program"},
         {46, "&Braillská klávesnice", "&Braille keyboard", "&Braillská klávesnica"},
+        {47,
+         "Hlasová služba neodpovídá, mluví vestavěný hlas.",
+         "The speech service does not answer; the built-in voice speaks.",
+         "Hlasová služba neodpovedá, hovorí vstavaný hlas."},
     };
     for (const Row& row : rows) {
         for (const auto& [base, utf8] : {std::pair{1000, row.czech}, {2000, row.english}, {3000, row.slovak}})
@@ -116,7 +120,7 @@ TEST(ResourceLocalizer, EveryTextOfEveryLanguage) {
 
 TEST(ResourceLocalizer, EveryLanguageHasAllTextsButTheUnusedOnes) {
     for (int base : {1000, 2000, 3000})
-        for (int offset = 0; offset <= 46; ++offset)
+        for (int offset = 0; offset <= 47; ++offset)
             EXPECT_FALSE(TResourceLocalizer::GetString(base, offset).empty()) << base + offset;
 }
 

@@ -47,9 +47,9 @@ public:
         resetscreen();
         resetrun();
         orvelasounds = true;
-        speech::usesapi5 = true;
+        speech::useservice(true);
         // The voice dialog's creation asks the service for its events; the game has no dialog.
-        speech::servicedriver().askforevents();
+        speech::servicedriver().connect();
         for (const auto& a : answers) answers_.push_back(codec::utf8ToCp1250(a));
         secret_.assign(secret.begin(), secret.end());
         setsecretdraw([this] {

@@ -4,6 +4,7 @@
 
 #include "model/settings.h"
 #include "platform/speechengines/comerror.h"
+#include "platform/speechengines/speecherror.h"
 #include "platform/testing/recordingmessageboxes.h"
 #include "platform/testing/recordingspeechservice.h"
 #include "platform/testing/recordingtts.h"
@@ -31,37 +32,50 @@ protected:
     testing::VirtualTime time;
 };
 
-TEST(ComErrorText, KnownCodesHaveTheSystemsTextOthersTheirHexCode) {
-    const std::pair<HResult, std::string> cases[] = {
-        {E_FAIL, "Unspecified error"},
-        {E_NOTIMPL, "Not implemented"},
-        {static_cast<HResult>(0x80040201u), "OLE error 80040201"},
-        {static_cast<HResult>(0x8004000Au), "OLE error 8004000a"},
+TEST(SpeechErrorText, EachFaultHasTheSystemsText) {
+    const std::pair<SpeechFault, std::string> cases[] = {
+        {SpeechFault::unspecified, "Unspecified error"},
+        {SpeechFault::notImplemented, "Not implemented"},
+        {SpeechFault::notRegistered, "Class not registered"},
+        {SpeechFault::badParameter, "The parameter is incorrect"},
+        {SpeechFault::serverFailed, "Server execution failed"},
     };
-    for (const auto& [code, text] : cases) {
-        const ComError error(code);
+    for (const auto& [fault, text] : cases) {
+        const SpeechError error(fault);
         EXPECT_EQ(error.what(), text);
-        EXPECT_EQ(error.code(), code);
+        EXPECT_EQ(error.fault(), fault);
     }
 }
 
-TEST_F(SpeechTest, PrepareHoldsTheEngineOnlyWhenBothObjectsAreCreated) {
+// The desktop service's error still carries a result code: known codes have the same
+// texts, others their hex code.
+TEST(ComErrorText, KnownCodesHaveTheSystemsTextOthersTheirHexCode) {
+    const std::pair<HResult, std::string> cases[] = {
+        {E_FAIL, "Unspecified error"},
+        {CO_E_SERVER_EXEC_FAILURE, "Server execution failed"},
+        {static_cast<HResult>(0x80040201u), "OLE error 80040201"},
+        {static_cast<HResult>(0x8004000Au), "OLE error 8004000a"},
+    };
+    for (const auto& [code, text] : cases) EXPECT_EQ(ComError(code).what(), text);
+}
+
+TEST_F(SpeechTest, PrepareHoldsTheEngineOnlyWithASoundOutputAndVoices) {
     struct Case {
         const char* failing;
         bool available;
         Strings calls;
     };
     const Case cases[] = {
-        {"", true, {"CreateAudioDest", "CreateEnumerator"}},
-        {"CreateAudioDest", false, {"CreateAudioDest"}},
-        {"CreateEnumerator", false, {"CreateAudioDest", "CreateEnumerator"}},
+        {"", true, {"openOutput", "voices"}},
+        {"openOutput", false, {"openOutput"}},
+        {"voices", false, {"openOutput", "voices"}},
     };
     for (const auto& c : cases) {
         RecordingTtsEngine engine;
-        if (*c.failing) engine.failWith(c.failing, E_FAIL);
+        if (*c.failing) engine.failWith(c.failing);
         speech::freshspeech();
         EXPECT_NO_THROW(speech::preparesapi4());
-        EXPECT_EQ(speech::sapi4available(), c.available) << c.failing;
+        EXPECT_EQ(speech::directavailable(), c.available) << c.failing;
         EXPECT_EQ(engine.calls(), c.calls) << c.failing;
     }
     speech::freshspeech();
@@ -72,9 +86,8 @@ TEST_F(SpeechTest, PrepareAgainDropsTheOpenVoice) {
     ASSERT_TRUE(speech::directdriver().voiceopen());
     speech::preparesapi4();
     EXPECT_FALSE(speech::directdriver().voiceopen());
-    EXPECT_FALSE(speech::directdriver().attributesheld());
-    EXPECT_FALSE(speech::directdriver().chosenmode());
-    EXPECT_TRUE(speech::sapi4available());
+    EXPECT_FALSE(speech::directdriver().chosenvoice());
+    EXPECT_TRUE(speech::directavailable());
 }
 
 // Which engine hears a text depends on the engine in use, voiceallowed and the text.
@@ -88,7 +101,7 @@ TEST_F(SpeechTest, SpeakAndSpeakAndWaitGates) {
     };
     using E = SpeechRecorder::Engine;
     const Case cases[] = {
-        {E::direct, true, "ahoj", {"TextData ahoj"}, {"TextData ahoj"}},
+        {E::direct, true, "ahoj", {"say ahoj"}, {"say ahoj"}},
         {E::direct, true, "", {}, {}},
         {E::direct, false, "ahoj", {}, {}},
         {E::service, true, "ahoj", {"Speak 1 ahoj"}, {"Speak 1 ahoj"}},
@@ -107,36 +120,40 @@ TEST_F(SpeechTest, SpeakAndSpeakAndWaitGates) {
         };
         speech::speak(c.text);
         EXPECT_EQ(calls(), c.speakCalls) << "speak '" << c.text << "' allowed " << c.allowed;
-        time.waitUntil([&] { return !recorder.direct.playing() && !recorder.service.speaking(); });
+        time.waitUntil([&] { return !recorder.direct.speaking() && !recorder.service.speaking(); });
         speech::speakandwait(c.text);
         EXPECT_EQ(calls(), c.speakWaitCalls) << "speakandwait '" << c.text << "' allowed " << c.allowed;
-        EXPECT_FALSE(speech::sapi4speaking);
-        EXPECT_FALSE(speech::sapi5speaking);
+        EXPECT_FALSE(speech::speaking());
     }
 }
 
-TEST_F(SpeechTest, SpeakAndWaitReturnsOnlyAfterTheAudioStopped) {
+// The wait lasts exactly as long as its own text: the end of a text handed over before
+// it (a late end) does not end it, on either engine.
+TEST_F(SpeechTest, AWaitEndsAtItsOwnTextsEndNotAtAnEarlierTexts) {
     for (const auto engine : {SpeechRecorder::Engine::direct, SpeechRecorder::Engine::service}) {
+        SCOPED_TRACE(engine == SpeechRecorder::Engine::direct ? "direct" : "service");
         SpeechRecorder recorder(engine);
-        bool heardStart = false;
-        time.onPass = [&] { heardStart = heardStart || speech::sapi4speaking || speech::sapi5speaking; };
-        speech::speakandwait("dobrý deň");
+        recorder.direct.setReports(RecordingTtsEngine::Reports::held);
+        recorder.service.setReports(RecordingSpeechService::Reports::none);
+        speech::speak("prvý");
+        int ends = 0;
+        bool endedEarly = false;
+        time.onStall = [&] {
+            ++ends;
+            if (engine == SpeechRecorder::Engine::direct) {
+                recorder.direct.finishText();
+            } else {
+                recorder.service.startStream();
+                recorder.service.endStream();
+            }
+        };
+        time.onPass = [&] { endedEarly = endedEarly || (ends == 1 && !speech::speaking()); };
+        speech::speakandwait("druhý");
         time.onPass = nullptr;
-        EXPECT_TRUE(heardStart);
-        EXPECT_FALSE(recorder.direct.playing());
-        EXPECT_FALSE(recorder.service.speaking());
-        EXPECT_THAT(recorder.spoken(), ElementsAre("dobrý deň"));
+        EXPECT_EQ(ends, 2) << "the wait ended with the first text";
+        EXPECT_FALSE(endedEarly);
+        EXPECT_THAT(recorder.spoken(), ElementsAre("prvý", "druhý"));
     }
-}
-
-TEST_F(SpeechTest, SpeakAndWaitEndsAfterOnePassWhenTheEngineNeverStarts) {
-    SpeechRecorder recorder;
-    recorder.direct.setReports(RecordingTtsEngine::Reports::none);
-    int passes = 0;
-    time.onPass = [&] { ++passes; };
-    speech::speakandwait("ticho");
-    EXPECT_EQ(passes, 1);
-    EXPECT_THAT(recorder.direct.calls(), ElementsAre("TextData ticho"));
 }
 
 TEST_F(SpeechTest, SpeakDoesNotWait) {
@@ -144,23 +161,24 @@ TEST_F(SpeechTest, SpeakDoesNotWait) {
     speech::speak("raz");
     speech::speak("dva");
     EXPECT_THAT(recorder.spoken(), ElementsAre("raz", "dva"));
-    EXPECT_FALSE(speech::sapi4speaking);  // nothing handled yet: no pass ran
+    EXPECT_TRUE(speech::speaking());  // nothing handled yet: no pass ran
+    time.processPending();
+    EXPECT_FALSE(speech::speaking());
 }
 
-TEST_F(SpeechTest, StopSpeechOfTheDirectEngineResetsOnlyAudioThatStarted) {
+// A key cuts the direct voice off whether or not its audio has begun; an idle voice is
+// not called.
+TEST_F(SpeechTest, StopSpeechCutsTheDirectVoiceOffOnlyWhileATextIsInHand) {
     SpeechRecorder recorder;
-    recorder.direct.setReports(RecordingTtsEngine::Reports::startOnly);
+    recorder.direct.setReports(RecordingTtsEngine::Reports::held);
     speech::stopspeech();
+    EXPECT_THAT(recorder.direct.calls(), IsEmpty());
     speech::speak("dlhý text");
-    speech::stopspeech();  // AudioStart not reported yet
-    EXPECT_THAT(recorder.direct.calls(), ElementsAre("TextData dlhý text"));
-    time.processPending();
-    ASSERT_TRUE(speech::sapi4speaking);
     speech::stopspeech();
-    EXPECT_THAT(recorder.direct.calls(), ElementsAre("TextData dlhý text", "AudioReset"));
-    EXPECT_TRUE(speech::sapi4speaking);  // the flag waits for the engine's AudioStop
+    EXPECT_THAT(recorder.direct.calls(), ElementsAre("say dlhý text", "cutoff"));
+    EXPECT_TRUE(speech::speaking());  // the text ends at the next pass, cut off
     time.processPending();
-    EXPECT_FALSE(speech::sapi4speaking);
+    EXPECT_FALSE(speech::speaking());
 }
 
 TEST_F(SpeechTest, StopSpeechOfTheServiceAlwaysPurges) {
@@ -169,25 +187,23 @@ TEST_F(SpeechTest, StopSpeechOfTheServiceAlwaysPurges) {
     EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 2 "));
 }
 
-TEST_F(SpeechTest, StopSpeechNeedsAnOpenVoice) {
+TEST_F(SpeechTest, StopSpeechNeedsAVoiceReady) {
     SpeechRecorder recorder;
-    recorder.direct.setReports(RecordingTtsEngine::Reports::startOnly);
+    recorder.direct.setReports(RecordingTtsEngine::Reports::held);
     speech::speak("text");
-    time.processPending();
-    speech::voiceready = false;
+    speech::useservice(false);  // switched off: no voice ready until one is opened again
     speech::stopspeech();
-    EXPECT_THAT(recorder.direct.calls(), ElementsAre("TextData text"));
+    EXPECT_THAT(recorder.direct.calls(), ElementsAre("say text"));
 }
 
 // A key's stopspeech ends the wait in progress; a handler that speaks nests a second wait.
 TEST_F(SpeechTest, NestedWaitsEndWhenKeysCutTheSpeechOff) {
     SpeechRecorder recorder;
-    recorder.direct.setReports(RecordingTtsEngine::Reports::startOnly);
+    recorder.direct.setReports(RecordingTtsEngine::Reports::held);
     bool firstKey = false;
     bool secondKey = false;
     // The keys come while the waits have nothing else to handle.
     time.onStall = [&] {
-        if (!speech::sapi4speaking) return;
         if (!firstKey) {
             firstKey = true;
             speech::stopspeech();
@@ -199,162 +215,59 @@ TEST_F(SpeechTest, NestedWaitsEndWhenKeysCutTheSpeechOff) {
     };
     speech::speakandwait("prvý");
     EXPECT_TRUE(secondKey);
-    EXPECT_THAT(recorder.direct.calls(), ElementsAre("TextData prvý", "AudioReset", "TextData vnorený", "AudioReset"));
-    EXPECT_FALSE(speech::sapi4speaking);
+    EXPECT_THAT(recorder.direct.calls(), ElementsAre("say prvý", "cutoff", "say vnorený", "cutoff"));
+    EXPECT_FALSE(speech::speaking());
 }
 
-TEST_F(SpeechTest, ServiceWaitEndsWhenAPurgeCutsTheTextOff) {
-    SpeechRecorder recorder(SpeechRecorder::Engine::service);
-    recorder.service.setReports(RecordingSpeechService::Reports::startOnly);
-    bool keyPressed = false;
-    time.onStall = [&] {
-        if (!keyPressed && recorder.service.speaking()) {
-            keyPressed = true;
-            speech::stopspeech();
-        }
-    };
-    speech::speakandwait("dlhá veta");
-    EXPECT_TRUE(keyPressed);
-    EXPECT_FALSE(speech::sapi5speaking);
-    EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 1 dlhá veta", "Speak 2 "));
+TEST_F(SpeechTest, ServiceWaitEndsWhenAPurgeCutsTheTextOffBeforeOrAfterItStarts) {
+    for (const auto reports : {RecordingSpeechService::Reports::startOnly, RecordingSpeechService::Reports::none}) {
+        SpeechRecorder recorder(SpeechRecorder::Engine::service);
+        recorder.service.setReports(reports);
+        bool keyPressed = false;
+        time.onStall = [&] {
+            if (!keyPressed) {
+                keyPressed = true;
+                speech::stopspeech();
+            }
+        };
+        speech::speakandwait("dlhá veta");
+        EXPECT_TRUE(keyPressed);
+        EXPECT_FALSE(speech::speaking());
+        EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 1 dlhá veta", "Speak 2 "));
+    }
 }
 
-TEST_F(SpeechTest, ServiceWaitEndsWhenAPurgeDropsTheTextBeforeItStarts) {
-    SpeechRecorder recorder(SpeechRecorder::Engine::service);
-    recorder.service.setReports(RecordingSpeechService::Reports::none);
-    bool keyPressed = false;
-    time.onStall = [&] {
-        if (!keyPressed) {
-            keyPressed = true;
-            speech::stopspeech();  // a key goes down before the service began the text
-        }
-    };
-    speech::speakandwait("veta");
-    EXPECT_TRUE(keyPressed);
-    EXPECT_FALSE(speech::sapi5speaking);
-}
-
-TEST_F(SpeechTest, AFailingCallRaisesItsResultCode) {
+// A text the direct voice cannot say ends as failed: the wait ends, nothing is raised.
+TEST_F(SpeechTest, ATextTheVoiceFailsOnEndsItsWait) {
     SpeechRecorder recorder;
-    recorder.direct.failWith("TextData", static_cast<HResult>(0x80040205u));
+    recorder.direct.failWith("say");
+    EXPECT_NO_THROW(speech::speakandwait("text"));
+    EXPECT_FALSE(speech::speaking());
+}
+
+TEST_F(SpeechTest, AVoiceThatCannotBeOpenedRaisesItsErrorAndLeavesNoVoice) {
+    SpeechRecorder recorder;
+    speech::useservice(false);
+    recorder.direct.failWith("open", SpeechFault::unspecified);
     try {
-        speech::speakandwait("text");
+        speech::openvoice();
         FAIL() << "no error raised";
-    } catch (const ComError& error) {
-        EXPECT_EQ(error.code(), static_cast<HResult>(0x80040205u));
-        EXPECT_STREQ(error.what(), "OLE error 80040205");
+    } catch (const SpeechError& error) {
+        EXPECT_STREQ(error.what(), "Unspecified error");
     }
-}
-
-TEST_F(SpeechTest, TheServiceFailsAtItsFirstUseWhenItCannotBeReached) {
-    RecordingSpeechService service;
-    service.setReachable(false);
-    speech::freshspeech();
-    EXPECT_THROW(speech::servicedriver().askforevents(), ComError);
-    service.setReachable(true);
-    EXPECT_NO_THROW(speech::servicedriver().askforevents());
-    EXPECT_THAT(service.calls(), ElementsAre("Connect", "Connect", "EventInterests 33790"));
-    speech::freshspeech();
-}
-
-// The service reports only what a connection asked for, so a connection made late (the
-// daemon came up after the dialog's creation asked for the events) must ask again itself.
-TEST_F(SpeechTest, AServiceReachedLateReportsTheStreamsOfItsFirstText) {
-    RecordingSpeechService service;
-    service.setReachable(false);
-    speech::freshspeech();
-    EXPECT_THROW(speech::servicedriver().askforevents(), ComError);
-    service.setReachable(true);
-    speech::usesapi5 = speech::voiceready = true;
-    speech::speakandwait("ahoj");
-    EXPECT_FALSE(speech::sapi5speaking);
-    EXPECT_THAT(service.calls(), ElementsAre("Connect", "Connect", "EventInterests 33790", "Speak 1 ahoj"));
-    speech::freshspeech();
-}
-
-// The daemon dies while a text is spoken: the wait ends, and the next text connects again.
-TEST_F(SpeechTest, AServiceThatGoesAwayEndsTheWaitAndTheNextTextConnectsAgain) {
-    SpeechRecorder recorder(SpeechRecorder::Engine::service);
-    recorder.service.setReports(RecordingSpeechService::Reports::startOnly);
-    time.onStall = [&] {
-        if (recorder.service.speaking()) recorder.service.goAway();
-    };
-    speech::speakandwait("prvá");
-    EXPECT_FALSE(speech::sapi5speaking);
-    // A key on the lost connection has nothing to cut off.
-    speech::stopspeech();
-    recorder.service.setReports(RecordingSpeechService::Reports::automatic);
-    speech::speakandwait("druhá");
-    EXPECT_THAT(recorder.service.calls(),
-                ElementsAre("Speak 1 prvá", "Connect", "EventInterests 33790", "Speak 1 druhá"));
-}
-
-// When the service cannot be reached again, the text that tried says so once; the keys
-// after it raise nothing, and no wait is left waiting for a stream that never began.
-TEST_F(SpeechTest, AServiceThatStaysAwayFailsTheTextAndLeavesTheKeysQuiet) {
-    SpeechRecorder recorder(SpeechRecorder::Engine::service);
-    recorder.service.goAway();
-    recorder.service.setReachable(false);
-    EXPECT_NO_THROW(speech::stopspeech());
-    try {
-        speech::speakandwait("text");
-        ADD_FAILURE() << "no error raised";
-    } catch (const ComError& error) {
-        EXPECT_EQ(error.code(), REGDB_E_CLASSNOTREG);
-    }
-    EXPECT_FALSE(speech::sapi5speaking);
-    EXPECT_NO_THROW(speech::stopspeech());
-    EXPECT_NO_THROW(speech::stopspeech());
-    EXPECT_THAT(recorder.service.calls(), ElementsAre("Connect"));
-}
-
-TEST_F(SpeechTest, OpenVoiceProbesEachAttributeThenRegistersTheSink) {
-    SpeechRecorder recorder;
-    recorder.direct.speed() = {true, 80, 390, 175};
-    recorder.direct.clearCalls();
-    const auto key = speech::directdriver().registeredsinkkey();
-    speech::openvoice();
-    EXPECT_THAT(recorder.direct.calls(),
-                ElementsAre("UnRegister " + std::to_string(key), "Select cs", "QueryInterface", "SpeedGet",
-                            "SpeedSet 175", "SpeedSet 0", "SpeedGet", "SpeedSet 4294967295", "SpeedGet",
-                            "SpeedSet 175", "PitchGet", "PitchSet 100", "PitchSet 0", "PitchGet", "PitchSet 65535",
-                            "PitchGet", "PitchSet 100", "VolumeGet", "VolumeSet 4294967295", "VolumeSet 0",
-                            "VolumeGet", "VolumeSet 4294967295", "VolumeGet", "VolumeSet 4294967295", "Register"));
-    EXPECT_EQ(recorder.direct.speed().value, 175u);
-    EXPECT_EQ(recorder.direct.registeredSinks(), 1u);
-}
-
-TEST_F(SpeechTest, AnUnsupportedAttributeIsNotProbedFurther) {
-    SpeechRecorder recorder;
-    recorder.direct.speed().supported = false;
-    recorder.direct.clearCalls();
-    speech::voiceready = false;
-    speech::openvoice();
-    const Strings& calls = recorder.direct.calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SpeedGet"), 1);
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("SpeedSet", 0) == 0; }),
-              0);
-}
-
-TEST_F(SpeechTest, AFailedSelectLeavesNoVoiceAndVoiceReadyUnchanged) {
-    SpeechRecorder recorder;
-    speech::voiceready = false;
-    recorder.direct.failWith("Select", E_FAIL);
-    EXPECT_THROW(speech::openvoice(), ComError);
     EXPECT_FALSE(speech::directdriver().voiceopen());
-    EXPECT_FALSE(speech::voiceready);
+    EXPECT_FALSE(speech::voiceready());
 }
 
-TEST_F(SpeechTest, OpeningWithoutAnEngineOrAModeCallsNothing) {
+TEST_F(SpeechTest, OpeningWithoutAnEngineOrAChosenVoiceCallsNothing) {
     RecordingTtsEngine engine;
     speech::freshspeech();
-    speech::createnotifysink();
     EXPECT_NO_THROW(speech::openvoice());
     speech::preparesapi4();
     engine.clearCalls();
-    EXPECT_NO_THROW(speech::openvoice());  // no mode captured yet
+    EXPECT_NO_THROW(speech::openvoice());  // no voice chosen yet
     EXPECT_THAT(engine.calls(), IsEmpty());
-    EXPECT_FALSE(speech::voiceready);
+    EXPECT_FALSE(speech::voiceready());
     voiceallowed = true;
     EXPECT_NO_THROW(speech::speakandwait("nič"));
     EXPECT_NO_THROW(speech::stopspeech());
@@ -363,12 +276,13 @@ TEST_F(SpeechTest, OpeningWithoutAnEngineOrAModeCallsNothing) {
     voiceallowed = false;
 }
 
-TEST_F(SpeechTest, CaptureTakesTheModeAtTheIndex) {
+TEST_F(SpeechTest, CaptureChoosesTheVoiceAtTheIndexByItsIdentifier) {
     SpeechRecorder recorder;
     speech::capturevoicemodeat(1);
-    ASSERT_TRUE(speech::directdriver().chosenmode());
-    EXPECT_EQ(speech::directdriver().chosenmode()->szModeName, "Slovak");
-    EXPECT_THAT(recorder.direct.calls(), ElementsAre("Reset", "Next", "Next"));
+    ASSERT_TRUE(speech::directdriver().chosenvoice());
+    EXPECT_EQ(*speech::directdriver().chosenvoice(), "sk");
+    speech::openvoice();
+    EXPECT_THAT(recorder.direct.calls(), ElementsAre("open sk"));
 }
 
 TEST(TickSpacing, TenthOfTheRangeWithHalvesToEven) {

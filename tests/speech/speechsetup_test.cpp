@@ -6,6 +6,8 @@
 
 #include "app/mainwindow.h"
 #include "app/windows.h"
+#include "model/resourcelocalizer.h"
+#include "platform/system/eventpump.h"
 #include "speech/speechoutput.h"
 #include "dialogs/voicedialog.h"
 #include "support/appfixture.h"
@@ -44,29 +46,36 @@ TEST_F(SpeechSetupTest, AServiceNotInUseIsNotContactedAndCostsNothing) {
 }
 
 // In use: it is contacted at start-up, and when it cannot be reached its error is shown
-// once; the direct engine's voices are listed all the same.
-TEST_F(SpeechSetupTest, AServiceInUseThatCannotBeReachedShowsItsErrorOnceAndTheVoicesAreStillListed) {
+// once, the user hears that the direct voice speaks, and the game is heard in it; the
+// direct engine's voices are listed all the same.
+TEST_F(SpeechSetupTest, AServiceInUseThatCannotBeReachedShowsItsErrorOnceAndTheDirectVoiceSpeaks) {
     writeFile("orvela.ini", "[voice]\nvoiceallowed=1\n[Voice]\nsapi5=1\n");
     speechService.setReachable(false);
     createwindows();
+    eventPump().processPending();
     EXPECT_THAT(speechService.calls(), ElementsAre("Connect"));
-    EXPECT_EQ(boxes.errors.size(), 1u);
+    EXPECT_THAT(boxes.errors, ElementsAre("Class not registered"));
     EXPECT_EQ(voices(), (QStringList{"Czech", "Slovak"}));
+    setprogram([] { speech::speakandwait("hra"); });
+    Form1->StartsubmenuClick();
+    EXPECT_EQ(boxes.errors.size(), 1u);
+    EXPECT_THAT(speechEngine.texts(), ElementsAre(localized(47), "hra", localized(25)));
+    EXPECT_THAT(speechService.calls(), ElementsAre("Connect"));
 }
 
 // Switched on later, the service is reached at its first text and reports as asked.
 TEST_F(SpeechSetupTest, AServiceSwitchedOnLaterConnectsAtItsFirstTextWithTheEventsAskedFor) {
     writeFile("orvela.ini", "[voice]\nvoiceallowed=1\n");
     createwindows();
-    speech::usesapi5 = speech::voiceready = true;
+    speech::useservice(true);
     speech::speakandwait("ahoj");
     EXPECT_THAT(speechService.calls(), ElementsAre("Connect", "EventInterests 33790", "Speak 1 ahoj"));
-    EXPECT_FALSE(speech::sapi5speaking);
+    EXPECT_FALSE(speech::speaking());
 }
 
 // espeak-ng whose data cannot speak: a first start does not allow the voice.
 TEST_F(SpeechSetupTest, AFirstStartAllowsTheVoiceOnlyWhenTheEngineCanSpeak) {
-    speechEngine.failWith("CanSpeak", E_FAIL);
+    speechEngine.failWith("canSpeak");
     createwindows();
     EXPECT_EQ(readFile("orvela.ini"), "[voice]\nvoiceallowed=0\n");
     EXPECT_FALSE(Form1->Voicesubmenu->isEnabled());

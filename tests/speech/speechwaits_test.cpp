@@ -1,10 +1,10 @@
-// The waits for speech never outlast the voice: a lost end event, a stalled service and
-// a service that cannot be reached again all end them within their limits, on virtual time.
+// How long the waits for speech last, on virtual time: the direct voice's wait lasts as
+// long as its text, however slow; only the desktop service's texts, whose end can be
+// lost, have a limit, each its own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/system/clock.h"
-#include "platform/speechengines/comerror.h"
+#include "platform/files/codec.h"
 #include "platform/testing/recordingspeechservice.h"
 #include "platform/testing/recordingtts.h"
 #include "platform/testing/virtualtime.h"
@@ -15,7 +15,6 @@
 namespace orvela {
 namespace {
 
-using ::testing::ElementsAre;
 using testing::RecordingSpeechService;
 using testing::RecordingTtsEngine;
 using testing::SpeechRecorder;
@@ -23,10 +22,6 @@ using testing::SpeechRecorder;
 class SpeechWaitTest : public ::testing::Test {
 protected:
     ~SpeechWaitTest() override { time.onStall = nullptr; }
-    // Nothing else happens: the clock moves on in steps of 100 ms.
-    void letTimePass() {
-        time.onStall = [this] { time.advance(100); };
-    }
     // How long speakandwait(text) took on the virtual clock.
     std::int64_t timedWait(const std::string& text) {
         const std::int64_t start = time.nowMs();
@@ -36,81 +31,57 @@ protected:
     testing::VirtualTime time;
 };
 
-// The voice began the text but its end never came: the wait ends once the voice has said
-// nothing for as long as the text could take at the slowest rate, on either engine.
-TEST_F(SpeechWaitTest, ALostEndEventEndsTheWaitAfterTheLongestTheTextCouldTake) {
-    const std::string text = "Dlhá veta bez konca.";
-    const std::int64_t longest = speech::longestspeech(text);
-    for (const auto engine : {SpeechRecorder::Engine::service, SpeechRecorder::Engine::direct}) {
-        SCOPED_TRACE(engine == SpeechRecorder::Engine::service ? "service" : "direct");
-        SpeechRecorder recorder(engine);
-        recorder.service.setReports(RecordingSpeechService::Reports::startOnly);
-        recorder.direct.setReports(RecordingTtsEngine::Reports::startOnly);
-        letTimePass();
-        const std::int64_t waited = timedWait(text);
-        EXPECT_GT(waited, longest);
-        EXPECT_LE(waited, longest + 100);
-        EXPECT_FALSE(speech::sapi5speaking);
-        EXPECT_FALSE(speech::sapi4speaking);
-    }
-}
-
-// A long text is not cut short: the limit grows with the text, and counts from the last
-// thing the voice reported (a service busy with what was queued before starts it late).
-TEST_F(SpeechWaitTest, TheLimitGrowsWithTheTextAndCountsFromTheVoicesLastReport) {
-    EXPECT_LT(speech::longestspeech("a"), speech::longestspeech(std::string(200, 'a')));
-    EXPECT_GE(speech::longestspeech(std::string(200, 'a')), 200 * 125);  // 8 characters a second at most
-
-    SpeechRecorder recorder(SpeechRecorder::Engine::service);
-    recorder.service.setReports(RecordingSpeechService::Reports::none);
-    const std::string text = "Neskoro začatá veta.";
-    const std::int64_t startsAt = speech::longestspeech(text) - 500;
+// A text at the slowest speed takes as long as it takes: no limit ends its wait early,
+// and the next text is not handed over while it is still heard.
+TEST_F(SpeechWaitTest, TheDirectVoicesWaitLastsAsLongAsItsTextHoweverSlow) {
+    SpeechRecorder recorder;
+    recorder.direct.setReports(RecordingTtsEngine::Reports::held);
+    constexpr std::int64_t kHeardMs = 120000;
     time.onStall = [&] {
-        time.advance(100);
-        if (time.nowMs() >= startsAt && !recorder.service.speaking()) recorder.service.startStream();
+        time.advance(1000);
+        if (time.nowMs() >= kHeardMs) recorder.direct.finishText();
     };
-    const std::int64_t waited = timedWait(text);
-    EXPECT_GT(waited, startsAt + speech::longestspeech(text));
-    EXPECT_FALSE(speech::sapi5speaking);
+    EXPECT_GE(timedWait(codec::utf8ToCp1250("riadok 12, stĺpec 45")), kHeardMs);
+    EXPECT_EQ(recorder.direct.texts().size(), 1u);
+    EXPECT_FALSE(speech::speaking());
 }
 
-// The daemon stops answering (SIGSTOP) while a text is spoken. A key's purge gets no
-// answer: a second later the connection counts as lost and the wait ends. The next text
-// connects again, which the stalled daemon holds for a second before it counts as not
-// reachable: the service error, and no wait left behind.
-TEST_F(SpeechWaitTest, AStalledServiceEndsTheWaitWithinASecondOfAKeyAndTheNextTextFailsWithinASecond) {
+// The service began the text but its end never came: the wait ends once the text's own
+// limit is over.
+TEST_F(SpeechWaitTest, AServiceTextWhoseEndIsLostEndsAtItsOwnLimit) {
+    const std::string text = codec::utf8ToCp1250("Dlhá veta bez konca.");
     SpeechRecorder recorder(SpeechRecorder::Engine::service);
     recorder.service.setReports(RecordingSpeechService::Reports::startOnly);
-    std::int64_t keyAt = -1;
-    time.onStall = [&] {
-        if (keyAt < 0 && recorder.service.speaking()) {
-            recorder.service.stall();
-            keyAt = time.nowMs();
-            speech::stopspeech();  // the key returns at once, answered or not
-        }
+    time.onStall = [&] { time.advance(100); };
+    const std::int64_t waited = timedWait(text);
+    EXPECT_GT(waited, speech::longestspeech(text));
+    EXPECT_LE(waited, speech::longestspeech(text) + 100);
+    EXPECT_FALSE(speech::speaking());
+}
+
+// The limit of an earlier text ends that text alone: the wait for the next goes on to
+// its own limit.
+TEST_F(SpeechWaitTest, AnEarlierTextsLimitDoesNotEndTheNextTextsWait) {
+    SpeechRecorder recorder(SpeechRecorder::Engine::service);
+    recorder.service.setReports(RecordingSpeechService::Reports::none);
+    speech::speak("a");
+    time.onStall = [&] { time.advance(100); };
+    const std::string longer = "Toto je dlhšia veta, ktorú služba nikdy neukončí.";
+    EXPECT_GT(timedWait(longer), speech::longestspeech(longer));
+}
+
+// Numbers and times are read as words: each limit is well above what the slowest Slovak
+// voice was measured to take.
+TEST(SpeechLimit, NumbersAndTimesAreCountedAsTheWordsTheyAreReadAs) {
+    const std::pair<const char*, std::int64_t> measured[] = {
+        {"1234", 3700},
+        {"12:34", 3150},
+        {"riadok 12, stĺpec 45", 5200},
+        {"1234567890 1234567890 1234567890", 10200},
     };
-    speech::speakandwait("Hra sa pýta.");
-    ASSERT_GE(keyAt, 0);
-    EXPECT_LE(time.nowMs() - keyAt, 1000);
-    EXPECT_FALSE(speech::sapi5speaking);
-
-    const std::int64_t before = time.nowMs();
-    try {
-        speech::speakandwait("Ďalšia otázka.");
-        ADD_FAILURE() << "spoke to a stalled service";
-    } catch (const ComError& error) {
-        EXPECT_EQ(error.code(), CO_E_SERVER_EXEC_FAILURE);
-    }
-    EXPECT_LE(time.nowMs() - before, 1000);
-    EXPECT_FALSE(speech::sapi5speaking);
-    EXPECT_NO_THROW(speech::stopspeech());
-    EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 1 Hra sa pýta.", "Speak 2 ", "Connect"));
-
-    // Answering again: the next text connects and is spoken.
-    recorder.service.resume();
-    recorder.service.setReports(RecordingSpeechService::Reports::automatic);
-    speech::speakandwait("Znova.");
-    EXPECT_EQ(recorder.spoken().back(), "Znova.");
+    for (const auto& [text, ms] : measured)
+        EXPECT_GE(speech::longestspeech(codec::utf8ToCp1250(text)), ms * 3 / 2) << text;
+    EXPECT_GT(speech::longestspeech("1234"), speech::longestspeech("abcd"));
 }
 
 }  // namespace

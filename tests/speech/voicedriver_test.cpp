@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/speechengines/comerror.h"
 #include "platform/testing/recordingtts.h"
 #include "speech/drivers.h"
 #include "speech/speechdriver.h"
@@ -35,16 +34,25 @@ std::vector<Shown> openSelected(speech::SpeechDriver& driver, bool& opened) {
     return shown;
 }
 
-TEST(VoiceDriver, ListsTheEnginesVoicesInItsOrder) {
-    SpeechRecorder recorder;
-    recorder.direct.modes() = {{"id-eva", "Eva"}, {"id-jakub", "Jakub"}, {"id-zuzana", "Zuzana"}};
-    recorder.direct.clearCalls();
-    EXPECT_THAT(speech::voicedriver().voices(), ElementsAre("Eva", "Jakub", "Zuzana"));
-    EXPECT_THAT(recorder.direct.calls(), ElementsAre("Reset", "Next", "Next", "Next", "Next"));
+std::vector<std::string> names(const std::vector<speech::VoiceEntry>& voices) {
+    std::vector<std::string> out;
+    for (const auto& voice : voices) out.push_back(voice.name);
+    return out;
 }
 
-// Each supported setting is reported once, in the order rate, pitch, volume; the volume
-// as the left channel's level divided by 256; an unsupported one not at all.
+TEST(VoiceDriver, ListsTheEnginesVoicesInItsOrderWithTheirIdentifiers) {
+    SpeechRecorder recorder;
+    recorder.direct.voiceList() = {{"id-eva", "Eva"}, {"id-jakub", "Jakub"}, {"id-zuzana", "Zuzana"}};
+    speech::preparesapi4();
+    EXPECT_THAT(names(speech::voicedriver().voices()), ElementsAre("Eva", "Jakub", "Zuzana"));
+    speech::capturevoicemodeat(2);
+    recorder.direct.clearCalls();
+    speech::openvoice();
+    EXPECT_THAT(recorder.direct.calls(), ElementsAre("open id-zuzana"));
+}
+
+// Each setting the voice has is reported once, in the order rate, pitch, volume, with
+// the engine's limits and value; one it lacks not at all.
 TEST(VoiceDriver, OpensTheSelectedVoiceAndReportsItsSettings) {
     struct Case {
         bool pitchSupported;
@@ -52,35 +60,32 @@ TEST(VoiceDriver, OpensTheSelectedVoiceAndReportsItsSettings) {
     };
     const Case cases[] = {
         {true,
-         {{VoiceSetting::rate, {80, 390, 175}}, {VoiceSetting::pitch, {50, 350, 100}},
+         {{VoiceSetting::rate, {80, 390, 175}}, {VoiceSetting::pitch, {50, 250, 150}},
           {VoiceSetting::volume, {0, 255, 128}}}},
         {false, {{VoiceSetting::rate, {80, 390, 175}}, {VoiceSetting::volume, {0, 255, 128}}}},
     };
     for (const auto& c : cases) {
         SpeechRecorder recorder;
-        recorder.direct.speed() = {true, 80, 390, 175};
-        recorder.direct.pitch().supported = c.pitchSupported;
-        recorder.direct.volume().value = 0x000080FFu;
+        recorder.direct.setting(tts::Setting::rate) = {true, 80, 390, 175};
+        recorder.direct.setting(tts::Setting::pitch).supported = c.pitchSupported;
+        recorder.direct.setting(tts::Setting::volume).value = 128;
         speech::SpeechDriver& driver = speech::voicedriver();
-        driver.selectvoice(1);
+        driver.selectvoice("sk");
         recorder.direct.clearCalls();
         bool opened = false;
         EXPECT_EQ(openSelected(driver, opened), c.shown) << c.pitchSupported;
         EXPECT_TRUE(opened);
-        EXPECT_EQ(recorder.direct.calls()[1], "Select sk");
-        EXPECT_EQ(recorder.direct.calls().back(), "Register");
-        EXPECT_EQ(recorder.direct.speed().value, 175u);  // the probe put the value back
+        EXPECT_THAT(recorder.direct.calls(), ElementsAre("open sk"));
     }
 }
 
-// A new value reaches the open voice as its control tag at once; the dialog's cut
-// resets the audio even before the voice reported any (unlike the keys' stop).
-TEST(VoiceDriver, SettingsReachTheOpenVoiceAsControlTags) {
+// A new value reaches the open voice as a number at once, for the texts that follow.
+TEST(VoiceDriver, SettingsReachTheOpenVoiceAsNumbers) {
     const std::tuple<VoiceSetting, std::int64_t, std::string> cases[] = {
-        {VoiceSetting::rate, 120, "Inject \\Spd=120\\"},
-        {VoiceSetting::pitch, 60, "Inject \\Pit=60\\"},
-        {VoiceSetting::volume, 255, "Inject \\Vol=65280\\"},
-        {VoiceSetting::volume, 0, "Inject \\Vol=0\\"},
+        {VoiceSetting::rate, 120, "set rate 120"},
+        {VoiceSetting::pitch, 60, "set pitch 60"},
+        {VoiceSetting::volume, 255, "set volume 255"},
+        {VoiceSetting::volume, 0, "set volume 0"},
     };
     SpeechRecorder recorder;
     for (const auto& [setting, value, call] : cases) {
@@ -88,12 +93,7 @@ TEST(VoiceDriver, SettingsReachTheOpenVoiceAsControlTags) {
         speech::voicedriver().set(setting, value);
         EXPECT_THAT(recorder.direct.calls(), ElementsAre(call));
     }
-    recorder.direct.clearCalls();
-    speech::stopspeech();
-    speech::voicedriver().cutoff();
-    EXPECT_THAT(recorder.direct.calls(), ElementsAre("AudioReset"));
-    recorder.direct.failWith("Inject", E_FAIL);
-    EXPECT_THROW(speech::voicedriver().set(VoiceSetting::rate, 100), ComError);
+    EXPECT_EQ(recorder.direct.setting(tts::Setting::rate).value, 120);
 }
 
 // Listed but not yet opened: nothing to set, cut or open without a chosen voice.
@@ -117,15 +117,15 @@ TEST(VoiceDriver, BeforeAVoiceIsOpenNothingReachesTheEngine) {
 TEST(VoiceDriver, DriversWithoutVoicesListNothingAndTakeNoSetting) {
     SpeechRecorder withService(SpeechRecorder::Engine::service);
     withService.direct.clearCalls();
+    withService.service.clearCalls();
     speech::SpeechDriver* const drivers[] = {&speech::silentdriver(), &speech::servicedriver()};
     for (speech::SpeechDriver* driver : drivers) {
         EXPECT_THAT(driver->voices(), IsEmpty());
         bool opened = true;
         EXPECT_THAT(openSelected(*driver, opened), IsEmpty());
         EXPECT_FALSE(opened);
-        driver->selectvoice(0);
+        driver->selectvoice("sk");
         driver->set(VoiceSetting::rate, 120);
-        driver->cutoff();
     }
     EXPECT_THAT(withService.service.calls(), IsEmpty());
     EXPECT_THAT(withService.direct.calls(), IsEmpty());
@@ -136,12 +136,12 @@ TEST(VoiceDriver, DriversWithoutVoicesListNothingAndTakeNoSetting) {
 TEST(VoiceDriver, TheDialogsDriverIsTheDirectEnginesWhateverSpeaks) {
     {
         SpeechRecorder recorder(SpeechRecorder::Engine::service);
-        EXPECT_EQ(&speech::speechdriver(), &speech::servicedriver());
+        EXPECT_TRUE(speech::serviceinuse());
         EXPECT_EQ(&speech::voicedriver(), &speech::directdriver());
-        EXPECT_THAT(speech::voicedriver().voices(), ElementsAre("Czech", "Slovak"));
+        EXPECT_THAT(names(speech::voicedriver().voices()), ElementsAre("Czech", "Slovak"));
     }
     RecordingTtsEngine engine;
-    engine.failWith("CreateEnumerator", REGDB_E_CLASSNOTREG);
+    engine.failWith("voices");
     speech::freshspeech();
     speech::preparesapi4();
     EXPECT_EQ(&speech::voicedriver(), &speech::silentdriver());

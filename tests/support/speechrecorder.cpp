@@ -12,14 +12,12 @@ SpeechRecorder::SpeechRecorder(Engine engine) : voiceallowedBefore_(voiceallowed
     direct.state().onText = [this](const std::string& text) { spoken_.push_back(text); };
     service.state().onText = [this](const std::string& text) { spoken_.push_back(text); };
     speech::preparesapi4();
-    speech::createnotifysink();
     if (engine == Engine::direct) {
         speech::capturevoicemodeat(0);
         speech::openvoice();
     } else {
-        speech::servicedriver().askforevents();
-        speech::usesapi5 = true;
-        speech::voiceready = true;
+        speech::servicedriver().connect();
+        speech::useservice(true);
     }
     direct.clearCalls();
     service.clearCalls();

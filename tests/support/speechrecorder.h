@@ -4,7 +4,7 @@
 // engine (the default) or puts all speech through the desktop speech service. Every
 // text handed to either engine is kept in spoken(), in order. Both engines report the
 // audio's start and end by themselves (see the doubles), so speakandwait returns.
-// On destruction every speech flag and engine object is reset.
+// On destruction the speech owner and every engine object are reset.
 #include <string>
 #include <vector>
 
