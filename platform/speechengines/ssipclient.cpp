@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -172,6 +173,10 @@ public:
         sendNext();
     }
 
+    void retry() override {
+        if (state_ == State::down && sinceAttempt_.elapsed() >= kRetryMs) startConnecting();
+    }
+
     bool answering() const override { return state_ == State::ready; }
 
 private:
@@ -181,6 +186,7 @@ private:
 
     void startConnecting() {
         retry_.stop();
+        sinceAttempt_.start();
         state_ = State::connecting;
         spawn_ = Spawn::none;
         address_ = addressFromEnvironment();
@@ -579,6 +585,7 @@ private:
     std::weak_ptr<Text> armedFor_;
     QTimer deadline_;
     QTimer retry_;
+    QElapsedTimer sinceAttempt_;
     QTimer textLimit_;
 };
 

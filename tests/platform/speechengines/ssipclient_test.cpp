@@ -260,6 +260,30 @@ TEST_F(SsipClientTest, TextsHandedWhileTheServiceIsDownFailWithOneFailureInAll) 
     EXPECT_GE(daemon.connections(), 5);
 }
 
+// A text said in another voice while the service is down asks it to try again: soon
+// after a try that waits for the client's own schedule; two seconds after, it connects at
+// once, long before the next scheduled try.
+TEST_F(SsipClientTest, ARetryConnectsAtOnceUnlessATryBeganLessThanTwoSecondsAgo) {
+    daemon.misbehave(Step::accept, Fault::close, 2);
+    Client client;
+    ASSERT_TRUE(waitFor([&] { return client.failures == 1; }));
+    QElapsedTimer sinceFailure;
+    sinceFailure.start();
+    client.service->retry();
+    ASSERT_TRUE(waitFor([&] { return daemon.connections() == 2; }));
+    EXPECT_GE(sinceFailure.elapsed(), kRetryMs - 100) << "the retry did not wait for the scheduled try";
+    QElapsedTimer sinceSecondTry;
+    sinceSecondTry.start();
+    ASSERT_TRUE(waitFor([&] { return sinceSecondTry.elapsed() >= kRetryMs && !client.service->answering(); }));
+    QElapsedTimer sinceRetry;
+    sinceRetry.start();
+    client.service->retry();
+    ASSERT_TRUE(waitFor([&] { return client.service->answering(); }));
+    // The scheduled try would have come two seconds later still.
+    EXPECT_LT(sinceRetry.elapsed(), kRetryMs);
+    EXPECT_EQ(daemon.connections(), 3);
+}
+
 // Destroying the client completes what it still had, once.
 TEST_F(SsipClientTest, DestroyingTheClientCutsOffItsTexts) {
     daemon.hold();
