@@ -421,13 +421,9 @@ private:
         forgetOldest();
         std::vector<ssip::Event> early;
         early.swap(early_);
-        for (const auto& event : early) {
-            if (event.message != *id) {
-                fail();  // an event for a message this client never had
-                return false;
-            }
-            apply(text, event.kind);
-        }
+        // Those of other messages are nobody's here (see onEvent).
+        for (const auto& event : early)
+            if (event.message == *id) apply(text, event.kind);
         armHead();
         return true;
     }
@@ -444,11 +440,10 @@ private:
         }
         // The daemon may report a message's start before the reply that names it.
         const bool awaitingId = inFlight_ && inFlight_->kind == Command::speak && inFlight_->expect == 225;
-        if (!awaitingId || early_.size() >= kEarlyEvents) {
-            fail();
-            return;
-        }
-        early_.push_back(*event);
+        if (awaitingId && early_.size() < kEarlyEvents) early_.push_back(*event);
+        // Otherwise it is no message of this client's: the daemon reports the messages of a
+        // connection that closed mid-text to the next connection that takes its place, and
+        // a message completed here long ago may still report. Nothing to do.
     }
 
     // By value: the map's entry may go while the text is still needed.

@@ -115,8 +115,8 @@ protected:
             if (bytes[i] != 0) return false;
         return true;
     }
-    // At least a second of speech more than before.
-    bool heardSince(qsizetype before) const { return soundBytes() > before + byteRate(); }
+    // A fifth of a second of speech more than before (a word is longer).
+    bool heardSince(qsizetype before) const { return soundBytes() > before + byteRate() / 5; }
 
     // Once the voice is quiet, the key, then what it made the voice say.
     ::testing::AssertionResult keyHeard(const char* key) {

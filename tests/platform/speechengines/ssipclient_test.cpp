@@ -203,9 +203,9 @@ std::vector<Misbehaviour> everyMisbehaviour() {
     for (const Step step : {Step::clientName, Step::notification, Step::priority, Step::ssmlMode, Step::speak,
                             Step::data, Step::cancel})
         for (const Fault fault : {Fault::close, Fault::closeMidLine, Fault::silence, Fault::garbage, Fault::truncated,
-                                  Fault::wrongCode, Fault::refuse, Fault::strangerEvent})
+                                  Fault::wrongCode, Fault::refuse})
             cases.push_back({step, fault});
-    for (const Fault fault : {Fault::close, Fault::closeMidLine, Fault::garbage, Fault::wrongCode, Fault::strangerEvent})
+    for (const Fault fault : {Fault::close, Fault::closeMidLine, Fault::garbage, Fault::wrongCode})
         cases.push_back({Step::events, fault});
     return cases;
 }
@@ -244,6 +244,31 @@ TEST_P(SsipClientMisbehaviourTest, FailsOnceCompletesTheTextAndConnectsAgainForT
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, SsipClientMisbehaviourTest, ::testing::ValuesIn(everyMisbehaviour()),
                          [](const auto& info) { return name(info.param); });
+
+// The daemon reports the messages of a connection that closed mid-text to the next
+// connection that takes its place: an event for a message this client never had, at any
+// step, is nobody's here, and the connection goes on.
+TEST(SsipClientStrangerEvents, AnEventForAMessageTheClientNeverHadChangesNothing) {
+    for (const Step step : {Step::clientName, Step::notification, Step::priority, Step::ssmlMode, Step::speak,
+                            Step::data, Step::events, Step::cancel}) {
+        SCOPED_TRACE(name({step, Fault::strangerEvent}));
+        FakeSpeechDaemon daemon;
+        ScopedEnvironment address("SPEECHD_ADDRESS", daemon.address());
+        daemon.misbehave(step, Fault::strangerEvent);
+        Client client;
+        const bool cutOff = step == Step::cancel;
+        const auto first = client.say("Enter", true);
+        if (cutOff) client.service->cancel();
+        const auto next = client.say("Znova.");
+        ASSERT_TRUE(waitFor([&] { return completed(next); }));
+        EXPECT_EQ(*first, std::vector{cutOff ? TextEnd::cutoff : TextEnd::spoken});
+        EXPECT_EQ(*next, std::vector{TextEnd::spoken});
+        eventPump().processPending();
+        EXPECT_EQ(client.failures, 0);
+        EXPECT_TRUE(client.service->answering());
+        EXPECT_EQ(daemon.connections(), 1);
+    }
+}
 
 TEST_F(SsipClientTest, TextsHandedWhileTheServiceIsDownFailWithOneFailureInAll) {
     daemon.misbehave(Step::accept, Fault::close, 50);
