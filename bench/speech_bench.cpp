@@ -4,7 +4,8 @@
 //    text's end on the main thread;
 //  - SOUND: a key ending a long note to the first silent sample the output mixes;
 //  - speech-dispatcher (a private daemon with its espeak-ng module, audio to ALSA's null
-//    device): Speak to the start of the stream, and a purge to the end of the stream.
+//    device), through the desktop speech client: a short text handed over to its end, and
+//    a cut-off of a long text to the end of a short one handed over after it.
 // The output is mixed in memory one device period at a time, paced like a sound card; the
 // period is the one the program's alsoft.conf gives, or --period FRAMES.
 // Target: at most 20 ms from the call to silence at the output.
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,9 @@
 #include "bench/renderedoutput.h"
 #include "platform/files/codec.h"
 #include "platform/audio/defaultwaves.h"
+#include "platform/speechengines/desktopspeech.h"
 #include "platform/speechengines/espeakengine.h"
 #include "platform/system/eventpump.h"
-#include "platform/speechengines/spvoice.h"
 #include "runtime/soundcommands.h"
 
 namespace {
@@ -200,45 +202,36 @@ void benchSpeechDispatcher() {
         std::printf("  the daemon did not start\n");
         return;
     }
-    bool speaking = false;
-    Clock::time_point startedAt, endedAt;
-    TSpVoice voice(
-        [&](std::int32_t, std::int64_t) {
-            speaking = true;
-            startedAt = Clock::now();
-        },
-        [&](std::int32_t, std::int64_t) {
-            speaking = false;
-            endedAt = Clock::now();
+    const auto service = desktopspeech::open({});
+    // Hands text over and returns when it has ended, with how long that took; none when
+    // it did not end spoken.
+    auto spoken = [&](const std::string& text) -> std::optional<double> {
+        bool ended = false;
+        desktopspeech::TextEnd how = desktopspeech::TextEnd::failed;
+        const auto start = Clock::now();
+        service->say(text, false, [&](desktopspeech::TextEnd end) {
+            ended = true;
+            how = end;
         });
-    try {
-        voice.setEventInterests(sapi5::SVEAllEvents);
-    } catch (const std::exception& error) {
-        std::printf("  cannot connect: %s\n", error.what());
-        return;
-    }
-    // Long enough that a stream is still going at the purge even where the daemon's
-    // null output does not pace the audio.
+        if (!waitFor([&] { return ended; }, 30000) || how != desktopspeech::TextEnd::spoken) return std::nullopt;
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    // Long enough that a text is still going at the cut-off even where the daemon's null
+    // output does not pace the audio.
     std::string text;
     for (int i = 0; i < 30; ++i) text += codec::utf8ToCp1250(kSentence) + " ";
-    std::vector<double> toStart, toEnd;
+    std::vector<double> shortText, afterCutoff;
     for (int round = 0; round < kRounds; ++round) {
-        const auto start = Clock::now();
-        voice.Speak(text, sapi5::SVSFlagsAsync);
-        if (!waitFor([&] { return speaking; }, 5000)) continue;
-        toStart.push_back(std::chrono::duration<double, std::milli>(startedAt - start).count());
+        if (const auto ms = spoken("ahoj")) shortText.push_back(*ms);
+        service->say(text, false, {});
         QThread::msleep(300);
         eventPump().processPending();
-        if (!speaking) continue;  // already over: nothing to cut off
-        const auto purge = Clock::now();
-        voice.Speak("", sapi5::SVSFPurgeBeforeSpeak);
-        if (!waitFor([&] { return !speaking; }, 5000)) continue;
-        toEnd.push_back(std::chrono::duration<double, std::milli>(endedAt - purge).count());
-        QThread::msleep(100);
+        service->cancel();
+        if (const auto ms = spoken("ahoj")) afterCutoff.push_back(*ms);
     }
-    report("Speak -> start of the stream", toStart);
-    report("purge -> end of the stream", toEnd);
-    voice.disconnect();
+    if (!service->answering()) std::printf("  the service does not answer\n");
+    report("short text handed over -> its end", shortText);
+    report("cut-off of a long text -> end of the next short", afterCutoff);
 }
 
 }  // namespace

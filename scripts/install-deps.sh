@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core libx11-dev libxkbcommon-dev
   libopenal-dev
   libespeak-ng-dev espeak-ng espeak-ng-data
-  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
+  speech-dispatcher speech-dispatcher-espeak-ng
   libgtest-dev libgmock-dev libbenchmark-dev
   liblouis-data
   libbrlapi-dev brltty xbrlapi

@@ -1,17 +1,15 @@
 #pragma once
 // The desktop speech service as a driver. Besides speaking it says whether the service
-// answers: a failure (lost, stalled, refusing) is reported once through the listener,
-// and so is the service answering again. Each text ends exactly once: by the service's
-// end of it, by a cut-off, at the failure that took the service away, or at a time
-// limit taken from the text, since the service's end of a text can be lost. A failed
-// service is tried again at the next text or wait, at most every two seconds.
-#include <cstdint>
+// answers: the client reports a failure (lost, stalled, refusing) once, and the service
+// answering again; both reach the listener. Each text ends exactly once, as the client
+// ends it: by the service's end of it, by a cut-off, at the failure that took the service
+// away, or at the text's own time limit. The service is opened at start when it is in
+// use, otherwise at its first text, and never waited for.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "platform/speechengines/spvoice.h"
+#include "platform/speechengines/desktopspeech.h"
 #include "speech/speechdriver.h"
 
 namespace orvela::speech {
@@ -24,42 +22,32 @@ struct ServiceListener {
 class ServiceDriver final : public SpeechDriver {
 public:
     explicit ServiceDriver(ServiceListener listener);
+    // The service's connection closes; what it still had ends cut off.
+    ~ServiceDriver() override;
 
-    void say(const std::string& text, TextDone done) override;
-    void sayname(const std::string& name, TextDone done) override;
+    void say(const std::string& text, TextDone done) override { handover(text, false, std::move(done)); }
+    void sayname(const std::string& name, TextDone done) override { handover(name, true, std::move(done)); }
     void cutoff() override;
-    bool speaking() const override { return !texts_.empty(); }
+    bool speaking() const override { return *inhand_ > 0; }
 
+    // False from a failure until the service answers again.
     bool answering() const { return answering_; }
-    // Ends the texts whose time is up, and (retry: the service is in use) tries a failed
-    // service again when it is time to. Called before each text and at each pass of a
-    // wait: the driver keeps no timer of its own, so nothing wakes the program while it
-    // is idle.
-    void poll(bool retry);
-    // Contacts the service now (at start, when it is in use); a failure is reported.
+    // Starts connecting now rather than at the first text; returns at once.
     void connect();
-    // Nothing is contacted now: the first text connects.
-    void connectlater();
+    // While the service does not answer: asks the client to try it again soon.
+    void retry();
 
 private:
-    struct Text {
-        TextDone done;
-        bool cut = false;
-        std::int64_t deadline = 0;  // on the clock
-    };
-
-    void handover(const std::string& text, int flags, TextDone done);
-    void ended(std::int32_t stream);
-    void end(std::int32_t stream, TextEnd how);
-    void fail(const std::string& message);
-    void tryagain();
+    desktopspeech::Service& service();
+    void handover(const std::string& text, bool markup, TextDone done);
 
     ServiceListener listener_;
     bool answering_ = true;
-    std::map<std::int32_t, Text> texts_;
-    std::int64_t retryat_ = 0;  // on the clock, while not answering
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for what is posted
-    TSpVoice voice5;
+    // Texts handed over and not ended; shared with their completions.
+    std::shared_ptr<int> inhand_ = std::make_shared<int>(0);
+    // For the listener: the client may report after this driver is gone.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    std::unique_ptr<desktopspeech::Service> service_;
 };
 
 }  // namespace orvela::speech

@@ -40,8 +40,8 @@ SpeechDriver& silentdriver() {
 }
 
 void renewdrivers() {
-    // The old engines go before new drivers exist: the service's connection and its
-    // thread end here, and nothing it still reports reaches the new voice.
+    // The old engines go before new drivers exist: the service's connection closes here,
+    // and nothing it still reports reaches the new drivers.
     drivers().reset();
     drivers() = std::make_unique<Drivers>();
 }

@@ -67,15 +67,15 @@ void send(SpeechDriver& driver, const std::string& text, bool name, TextDone don
 }
 
 // The text goes to the driver that speaks now; a text the service failed on is said by
-// the direct voice instead.
+// the direct voice instead, and a service that does not answer is asked to try again.
 void handover(const std::string& text, bool name, TextDone done) {
-    servicedriver().poll(owner.service);
     if (!owner.service) {
         send(directdriver().voiceopen() ? static_cast<SpeechDriver&>(directdriver()) : silentdriver(), text, name,
              std::move(done));
         return;
     }
     if (!servicedriver().answering()) {
+        servicedriver().retry();
         send(standin(), text, name, std::move(done));
         return;
     }
@@ -88,9 +88,6 @@ void handover(const std::string& text, bool name, TextDone done) {
     });
 }
 
-// A wait notices the service's texts whose time is up, and the service answering again.
-void eachpass() { servicedriver().poll(owner.service); }
-
 }  // namespace
 
 // One failure, one box; the user hears that the direct voice goes on.
@@ -102,7 +99,6 @@ void servicefailed(const std::string& message) {
 
 void speak(const std::string& text) {
     if (owner.service) {
-        servicedriver().poll(owner.service);
         // An empty text is handed to the service as well.
         if (!text.empty() || servicedriver().answering()) handover(text, false, {});
         return;
@@ -112,7 +108,7 @@ void speak(const std::string& text) {
 
 void speakandwait(const std::string& text) {
     if (text.empty() || (!owner.service && !voiceallowed)) return;
-    waitfor([&](TextDone done) { handover(text, false, std::move(done)); }, eachpass);
+    waitfor([&](TextDone done) { handover(text, false, std::move(done)); });
 }
 
 void stopspeech() {
@@ -121,12 +117,11 @@ void stopspeech() {
 }
 
 void sayname(const std::string& name) {
-    servicedriver().poll(owner.service);
     if (owner.service && servicedriver().answering()) {
         handover(name, true, {});
         return;
     }
-    waitfor([&](TextDone done) { handover(name, true, std::move(done)); }, eachpass);
+    waitfor([&](TextDone done) { handover(name, true, std::move(done)); });
 }
 
 bool voiceready() { return owner.ready; }

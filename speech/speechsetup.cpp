@@ -6,11 +6,8 @@
 namespace orvela::speech {
 
 void setupspeech() {
-    // Not in use: the service is contacted at its first text, should it come to that.
-    if (serviceinuse())
-        servicedriver().connect();
-    else
-        servicedriver().connectlater();
+    // Not in use: the service is opened at its first text, should it come to that.
+    if (serviceinuse()) servicedriver().connect();
 }
 
 void teardownspeech() { freshspeech(); }

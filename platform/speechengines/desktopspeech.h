@@ -33,6 +33,10 @@ public:
     virtual void say(const std::string& text, bool markup, TextDone done) = 0;
     // Cuts off what is being said and drops what is queued (their completions: cutoff).
     virtual void cancel() = 0;
+    // While the service is down: tries to reach it now instead of at the next scheduled
+    // try, unless a try began less than two seconds ago. A text said meanwhile in another
+    // voice asks for it, so that a daemon started again is found soon.
+    virtual void retry() = 0;
     // False from a failure until the service answers again, and while the first
     // connection is still being made.
     virtual bool answering() const = 0;

@@ -6,14 +6,11 @@
 namespace orvela {
 namespace {
 
-const std::array<std::pair<SpeechFault, const char*>, 7> kTexts = {{
+const std::array<std::pair<SpeechFault, const char*>, 4> kTexts = {{
     {SpeechFault::notImplemented, "Not implemented"},
     {SpeechFault::unspecified, "Unspecified error"},
     {SpeechFault::badParameter, "The parameter is incorrect"},
     {SpeechFault::outOfMemory, "Not enough storage is available to complete this operation"},
-    {SpeechFault::notRegistered, "Class not registered"},
-    {SpeechFault::serverFailed, "Server execution failed"},
-    {SpeechFault::disconnected, "The object invoked has disconnected from its clients"},
 }};
 
 }  // namespace

@@ -11,9 +11,6 @@ enum class SpeechFault {
     unspecified,
     badParameter,
     outOfMemory,
-    notRegistered,
-    serverFailed,
-    disconnected,
 };
 
 std::string faulttext(SpeechFault fault);

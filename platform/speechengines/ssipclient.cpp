@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -172,6 +173,10 @@ public:
         sendNext();
     }
 
+    void retry() override {
+        if (state_ == State::down && sinceAttempt_.elapsed() >= kRetryMs) startConnecting();
+    }
+
     bool answering() const override { return state_ == State::ready; }
 
 private:
@@ -181,6 +186,7 @@ private:
 
     void startConnecting() {
         retry_.stop();
+        sinceAttempt_.start();
         state_ = State::connecting;
         spawn_ = Spawn::none;
         address_ = addressFromEnvironment();
@@ -415,13 +421,9 @@ private:
         forgetOldest();
         std::vector<ssip::Event> early;
         early.swap(early_);
-        for (const auto& event : early) {
-            if (event.message != *id) {
-                fail();  // an event for a message this client never had
-                return false;
-            }
-            apply(text, event.kind);
-        }
+        // Those of other messages are nobody's here (see onEvent).
+        for (const auto& event : early)
+            if (event.message == *id) apply(text, event.kind);
         armHead();
         return true;
     }
@@ -438,11 +440,10 @@ private:
         }
         // The daemon may report a message's start before the reply that names it.
         const bool awaitingId = inFlight_ && inFlight_->kind == Command::speak && inFlight_->expect == 225;
-        if (!awaitingId || early_.size() >= kEarlyEvents) {
-            fail();
-            return;
-        }
-        early_.push_back(*event);
+        if (awaitingId && early_.size() < kEarlyEvents) early_.push_back(*event);
+        // Otherwise it is no message of this client's: the daemon reports the messages of a
+        // connection that closed mid-text to the next connection that takes its place, and
+        // a message completed here long ago may still report. Nothing to do.
     }
 
     // By value: the map's entry may go while the text is still needed.
@@ -579,6 +580,7 @@ private:
     std::weak_ptr<Text> armedFor_;
     QTimer deadline_;
     QTimer retry_;
+    QElapsedTimer sinceAttempt_;
     QTimer textLimit_;
 };
 

@@ -52,13 +52,23 @@ public:
         state_->calls.push_back("open");
         state_->listener = std::move(listener);
         state_->newest = alive_;
+        // A daemon that cannot be reached: the first connection fails.
+        if (state_->down && !state_->reported) {
+            state_->reported = true;
+            postToListener(state_, true);
+        }
     }
     ~Service() override {
-        if (state_->newest == alive_) completeAll(*state_, TextEnd::cutoff);
+        if (state_->newest != alive_) return;
+        state_->newest.reset();
+        state_->listener = {};
+        completeAll(*state_, TextEnd::cutoff);
     }
 
     void say(const std::string& text, bool markup, desktopspeech::TextDone done) override {
         state_->calls.push_back(std::string(markup ? "say markup " : "say ") + text);
+        state_->spoken.push_back(text);
+        if (state_->onText) state_->onText(text);
         const std::uint64_t serial = state_->nextSerial++;
         state_->texts.push_back({serial, text, markup, std::move(done)});
         if (state_->down)
@@ -72,6 +82,8 @@ public:
         completeAll(*state_, TextEnd::cutoff);
     }
 
+    void retry() override { state_->calls.push_back("retry"); }
+
     bool answering() const override { return !state_->down; }
 
 private:
@@ -79,15 +91,33 @@ private:
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
-}  // namespace
+// The doubles alive, newest last: the newest is the factory.
+std::vector<std::weak_ptr<State>>& living() {
+    static std::vector<std::weak_ptr<State>> doubles;
+    return doubles;
+}
 
-RecordingDesktopSpeech::RecordingDesktopSpeech() : state_(std::make_shared<State>()) {
-    desktopspeech::setFactory([weak = std::weak_ptr<State>(state_)](desktopspeech::Listener listener) {
+void installNewest() {
+    if (living().empty()) {
+        desktopspeech::setFactory(nullptr);
+        return;
+    }
+    desktopspeech::setFactory([weak = living().back()](desktopspeech::Listener listener) {
         return std::make_unique<Service>(weak.lock(), std::move(listener));
     });
 }
 
-RecordingDesktopSpeech::~RecordingDesktopSpeech() { desktopspeech::setFactory(nullptr); }
+}  // namespace
+
+RecordingDesktopSpeech::RecordingDesktopSpeech() : state_(std::make_shared<State>()) {
+    living().push_back(state_);
+    installNewest();
+}
+
+RecordingDesktopSpeech::~RecordingDesktopSpeech() {
+    std::erase_if(living(), [this](const std::weak_ptr<State>& state) { return state.lock() == state_; });
+    installNewest();
+}
 
 std::vector<std::string> RecordingDesktopSpeech::texts() const {
     std::vector<std::string> texts;
@@ -101,7 +131,8 @@ void RecordingDesktopSpeech::endText(TextEnd end) {
 
 void RecordingDesktopSpeech::fail() {
     state_->down = true;
-    if (!state_->reported) {
+    // Without a service nobody hears it now: the next one opened does.
+    if (!state_->reported && state_->newest) {
         state_->reported = true;
         postToListener(state_, true);
     }

@@ -16,7 +16,7 @@ namespace orvela {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::RecordingSpeechService;
+using testing::RecordingDesktopSpeech;
 using testing::RecordingTtsEngine;
 using testing::SpeechRecorder;
 
@@ -58,9 +58,9 @@ TEST_F(KeySpeechTest, AKeyDownCutsTheDirectVoiceOff) {
 
 TEST_F(KeySpeechTest, AKeyDownPurgesTheDesktopService) {
     SpeechRecorder recorder(SpeechRecorder::Engine::service);
-    recorder.service.setReports(RecordingSpeechService::Reports::startOnly);
+    recorder.service.setEnds(RecordingDesktopSpeech::Ends::manual);
     speakAndPress([&] { return recorder.service.speaking(); });
-    EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 1 dlhá veta", "Speak 2 "));
+    EXPECT_THAT(recorder.service.calls(), ElementsAre("say dlhá veta", "cancel"));
     EXPECT_FALSE(speech::speaking());
 }
 

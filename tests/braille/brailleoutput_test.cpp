@@ -230,22 +230,22 @@ TEST_F(BrailleOutputTest, TheReviewShowsItsLineAndARoutingKeyMovesTheCaretAndSay
     caret.movePosition(QTextCursor::Down);
     Form6->virtualscrmemo->setTextCursor(caret);
     EXPECT_EQ(brailleDisplay.lastWrite(), "1 " + padded("druhy"));
-    const std::size_t spoken = speechService.texts().size();
+    const std::size_t spoken = speechService.spoken().size();
     press(Command::route, 3);
     EXPECT_EQ(Form6->caret(), 82 + 2);  // the third character of the second line
     EXPECT_EQ(brailleDisplay.lastWrite(), "3 " + padded("druhy"));
-    ASSERT_EQ(speechService.texts().size(), spoken + 1);
-    EXPECT_EQ(speechService.texts().back(), "u");
+    ASSERT_EQ(speechService.spoken().size(), spoken + 1);
+    EXPECT_EQ(speechService.spoken().back(), "u");
     // Typing on the display does not reach the program while the review is open.
     press(Command::dots, 0x01);
     EXPECT_EQ(inputline, "");
     // Beside a screen reader, which reads the caret's move, the routing key says nothing.
     {
         testing::FixedScreenReader reader(true);
-        const auto before = speechService.texts();
+        const auto before = speechService.spoken();
         press(Command::route, 1);
         EXPECT_EQ(Form6->caret(), 82);
-        EXPECT_EQ(speechService.texts(), before);
+        EXPECT_EQ(speechService.spoken(), before);
     }
     Form6->hide();
     speech::useservice(false);

@@ -36,7 +36,7 @@ protected:
     void startSpeaking(const std::string& ini) {
         speech.reset();  // takes its speech service with it
         {
-            testing::RecordingSpeechService boot;
+            testing::RecordingDesktopSpeech boot;
             restart(ini);
         }
         speech = std::make_unique<testing::SpeechRecorder>();

@@ -131,7 +131,7 @@ TEST_F(VoiceDialogTest, NoListWhenTheVoiceIsNotAllowed) {
 // The service in use but not reachable: its error once, and every other step of the
 // creation still done (the captions, the voices, the word delimiters).
 TEST_F(VoiceDialogTest, AnUnreachableServiceInUseShowsItsErrorOnceAndSkipsNoOtherStep) {
-    speechService.setReachable(false);
+    speechService.fail();
     start("[environment]\nlanguage=1000\n[Voice]\nsapi5=1\n");
     eventPump().processPending();
     ASSERT_EQ(boxes.errors.size(), 1u);

@@ -55,7 +55,7 @@
 #include "platform/system/process.h"
 #include "platform/testing/recordingbrailledisplay.h"
 #include "platform/testing/recordingsound.h"
-#include "platform/testing/recordingspeechservice.h"
+#include "platform/testing/recordingdesktopspeech.h"
 #include "platform/testing/recordingtts.h"
 #include "platform/testing/virtualtime.h"
 #include "platform/audio/wavecollectionfile.h"
@@ -229,7 +229,7 @@ struct Environment {
     QApplication* app;
     testing::RecordingSound sound{false};
     testing::RecordingTtsEngine engine;
-    testing::RecordingSpeechService speech;
+    testing::RecordingDesktopSpeech speech;
     // A Braille server that answers, so the output keeps no retry timer in the virtual waits.
     testing::RecordingBrailleDisplay braille;
     std::set<std::string> chordtexts;

@@ -1,23 +1,21 @@
-// The desktop speech service through a private speech-dispatcher daemon whose only
-// output module writes every text it is given to a file.
-#include <QDir>
+// The speech operations with the desktop speech service in use, through a private
+// speech-dispatcher daemon whose only output module writes every text it is given to a
+// file and takes two seconds over it. The direct voice that stands in is a double, so
+// that what it says can be read.
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "model/resourcelocalizer.h"
 #include "platform/files/codec.h"
 #include "platform/system/eventpump.h"
-#include "platform/speechengines/spvoice.h"
 #include "platform/testing/recordingmessageboxes.h"
+#include "platform/testing/recordingtts.h"
 #include "speech/drivers.h"
 #include "speech/speechoutput.h"
 #include "support/speechdaemon.h"
@@ -25,16 +23,12 @@
 namespace orvela {
 namespace {
 
-// The shared recording daemon with two seconds per text, so that a purge can cut one off;
-// this process's speech client is pointed at it.
-class PrivateSpeechDispatcher : public testing::RecordingSpeechDaemon {
-public:
-    PrivateSpeechDispatcher() : RecordingSpeechDaemon(2000) { qputenv("SPEECHD_ADDRESS", address().toUtf8()); }
-    ~PrivateSpeechDispatcher() { qunsetenv("SPEECHD_ADDRESS"); }
-};
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
-// Waits on the real event pump, at most limitMs.
-bool waitFor(const std::function<bool()>& done, int limitMs) {
+// Handles events until done() holds; the limit only keeps a fault from hanging the suite.
+bool waitFor(const std::function<bool()>& done, int limitMs = 30000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
@@ -44,174 +38,109 @@ bool waitFor(const std::function<bool()>& done, int limitMs) {
     return true;
 }
 
-class SpeechDispatcherTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(daemon.ready()) << "speech-dispatcher did not start";
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The service in use, pointed at address.
+class ServiceInUse {
+public:
+    explicit ServiceInUse(const QString& address) {
+        qputenv("SPEECHD_ADDRESS", address.toUtf8());
         speech::freshspeech();
-        // The generic module may drop the very first text of a fresh daemon: warm it up.
-        bool ended = false;
-        TSpVoice warmup(nullptr, [&](std::int32_t, std::int64_t) { ended = true; });
-        warmup.setEventInterests(sapi5::SVEAllEvents);
-        warmup.Speak("warm", sapi5::SVSFlagsAsync);
-        ASSERT_TRUE(waitFor([&] { return ended; }, 10000));
-        // The daemon follows each end with a STOP to its module, which the generic module
-        // may apply to the next text if that comes at once: give it time to settle.
-        waitFor([] { return false; }, 500);
-        QFile::remove(daemon.spokenPath());
+        speech::preparesapi4();
+        speech::useservice(true);
+        speech::servicedriver().connect();
+        direct.clearCalls();
     }
-    void TearDown() override { speech::freshspeech(); }
-    PrivateSpeechDispatcher daemon;
+    ~ServiceInUse() {
+        speech::freshspeech();
+        qunsetenv("SPEECHD_ADDRESS");
+    }
+    testing::RecordingTtsEngine direct;
+    testing::RecordingMessageBoxes boxes;
 };
 
-// Under load the daemon's generic module now and then takes the STOP the daemon sends it
-// after one text's end for the next text: that text is then reported cancelled, at times
-// before its start was ever reported. So every stream is required to end, once and in
-// order, and a start, when the daemon reports one, to come before its stream's end.
-TEST_F(SpeechDispatcherTest, SpeaksQueuedTextsAndReportsEachStreamsStartAndEnd) {
-    std::vector<std::pair<char, std::int32_t>> events;
-    TSpVoice voice([&](std::int32_t stream, std::int64_t) { events.push_back({'s', stream}); },
-                   [&](std::int32_t stream, std::int64_t) { events.push_back({'e', stream}); });
-    voice.setEventInterests(sapi5::SVEAllEvents);
-    const auto first = voice.Speak("Dobrý deň."_cp, sapi5::SVSFlagsAsync);
-    const auto second = voice.Speak("Ako sa máš?"_cp, sapi5::SVSFlagsAsync);
-    auto ends = [&] {
-        std::vector<std::int32_t> ended;
-        for (const auto& [kind, stream] : events)
-            if (kind == 'e') ended.push_back(stream);
-        return ended;
-    };
-    ASSERT_TRUE(waitFor([&] { return ends().size() >= 2; }, 30000)) << ends().size();
-    EXPECT_EQ(ends(), (std::vector<std::int32_t>{first, second}));
-    for (const auto stream : {first, second}) {
-        const auto end = std::find(events.begin(), events.end(), std::make_pair('e', stream));
-        const auto start = std::find(events.begin(), events.end(), std::make_pair('s', stream));
-        EXPECT_LE(std::count(events.begin(), events.end(), std::make_pair('s', stream)), 1);
-        if (start != events.end()) {
-            EXPECT_LT(start, end) << "stream " << stream;
-        }
+class SpeechDispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(daemon.ready()) << "speech-dispatcher did not start"; }
+    // Waits until the module has begun to say text.
+    bool begun(const char* utf8) {
+        return waitFor([&] { return daemon.spoken().contains(u(utf8)); });
     }
-    // A stream the daemon began reached its module as UTF-8.
-    const QString firstText = QString::fromUtf8("Dobrý deň."), secondText = QString::fromUtf8("Ako sa máš?");
-    const bool began = std::count(events.begin(), events.end(), std::make_pair('s', first)) +
-                           std::count(events.begin(), events.end(), std::make_pair('s', second)) > 0;
-    if (began) {
-        EXPECT_TRUE(waitFor([&] { return daemon.spoken().contains(firstText) || daemon.spoken().contains(secondText); },
-                            5000))
-            << daemon.spoken().join('|').toStdString();
-    }
-}
+    testing::RecordingSpeechDaemon daemon{2000};
+    ServiceInUse service{daemon.address()};
+};
 
-TEST_F(SpeechDispatcherTest, SpeakAndWaitReturnsAfterTheEndAndAPurgeEndsTheStreamItCutsOff) {
-    speech::servicedriver().connect();
-    speech::useservice(true);
+// Texts nobody cuts off are spoken, each wait lasting as long as its text, in order.
+TEST_F(SpeechDispatcherTest, TextsNobodyCutsOffAreSpokenAndEachWaitLastsItsText) {
     QElapsedTimer clock;
     clock.start();
     speech::speakandwait("Prvá veta."_cp);
     EXPECT_GE(clock.elapsed(), 1900);  // the module takes two seconds per text
+    speech::speakandwait("Druhá veta."_cp);
+    EXPECT_EQ(daemon.spoken(), (QStringList{u("Prvá veta."), u("Druhá veta.")}));
     EXPECT_FALSE(speech::speaking());
+    EXPECT_TRUE(speech::servicedriver().answering());
+    EXPECT_THAT(service.boxes.errors, IsEmpty());
+    EXPECT_THAT(service.direct.texts(), IsEmpty());
+}
 
-    // A key's purge while a text speaks: the end of the stream it cuts off clears the flag
-    // long before the text would have ended, and nothing queued keeps speaking afterwards.
+// A key cuts the text off and drops the one queued behind it; the next text is spoken.
+TEST_F(SpeechDispatcherTest, AKeyCutsTheTextOffAndDropsWhatIsQueued) {
     speech::speak("Dlhá veta, ktorú kláves preruší."_cp);
     speech::speak("Táto sa už nepovie."_cp);
-    ASSERT_TRUE(waitFor([] { return speech::speaking(); }, 5000));
-    QThread::msleep(200);
-    clock.restart();
+    ASSERT_TRUE(begun("Dlhá veta, ktorú kláves preruší."));
     speech::stopspeech();
-    ASSERT_TRUE(waitFor([] { return !speech::speaking(); }, 5000));
-    EXPECT_LT(clock.elapsed(), 1000);
-    QThread::msleep(2500);
-    eventPump().processPending();
-    EXPECT_FALSE(speech::speaking());
+    ASSERT_TRUE(waitFor([] { return !speech::speaking(); }));
+    speech::speakandwait("Ďalšia veta."_cp);
+    EXPECT_EQ(daemon.spoken(), (QStringList{u("Dlhá veta, ktorú kláves preruší."), u("Ďalšia veta.")}));
+    EXPECT_THAT(service.boxes.errors, IsEmpty());
 }
 
-// The daemon dies in the middle of a text (two seconds long): the wait ends at once
-// instead of never; a key on the dead connection raises nothing, and the next text tries
-// to connect again and says why it cannot.
-TEST_F(SpeechDispatcherTest, ADaemonThatDiesEndsTheWaitWithinASecond) {
-    testing::RecordingMessageBoxes boxes;
-    speech::servicedriver().connect();
-    speech::useservice(true);
-    QElapsedTimer sinceKill;
-    bool stuck = false;
-    QTimer killer;
-    QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (sinceKill.isValid() && sinceKill.elapsed() > 5000) stuck = true;
-        if (!speech::speaking() || sinceKill.isValid()) return;
-        sinceKill.start();
-        daemon.kill();
-    });
-    killer.start(300);
-    speech::speakandwait("Dlhá veta, počas ktorej služba skončí."_cp);
-    ASSERT_TRUE(sinceKill.isValid());
-    ASSERT_FALSE(stuck) << "the wait outlived the daemon";
-    const qint64 waited = sinceKill.elapsed();
-    EXPECT_LT(waited, 1000);
-    RecordProperty("ms_from_kill_to_end_of_wait", static_cast<int>(waited));
-    std::printf("the wait ended %lld ms after the daemon was killed\n", static_cast<long long>(waited));
-    EXPECT_FALSE(speech::speaking());
+// The daemon dies in the middle of a text: one box, and the direct voice says that text
+// and the next; a key on the dead service raises nothing.
+TEST_F(SpeechDispatcherTest, ADaemonThatDiesLeavesOneBoxAndTheDirectVoiceSpeaks) {
+    speech::speak("Dlhá veta, počas ktorej služba skončí."_cp);
+    ASSERT_TRUE(begun("Dlhá veta, počas ktorej služba skončí."));
+    daemon.kill();
+    ASSERT_TRUE(waitFor([] { return !speech::speaking(); }));
     EXPECT_NO_THROW(speech::stopspeech());
-    // The next text cannot reach it: one box, and the direct voice says it.
-    EXPECT_NO_THROW(speech::speakandwait("Ďalšia veta."_cp));
-    EXPECT_EQ(boxes.errors, std::vector<std::string>{"Server execution failed"});
+    speech::speakandwait("Ďalšia veta."_cp);
+    EXPECT_THAT(service.boxes.errors, ElementsAre("Server execution failed"));
+    EXPECT_THAT(service.direct.texts(), ElementsAre(localized(47), "Dlhá veta, počas ktorej služba skončí."_cp,
+                                                    "Ďalšia veta."_cp));
     EXPECT_FALSE(speech::speaking());
 }
 
-// The daemon stops answering (SIGSTOP): no call holds the caller, the connection counts
-// as lost within about a second and ends its streams, a new connection gives up after a
-// second, and once the daemon runs again the next text reaches it.
-TEST_F(SpeechDispatcherTest, AStoppedDaemonHoldsNoCallAndIsLostWithinASecond) {
-    std::vector<std::int32_t> started, ended;
-    TSpVoice voice([&](std::int32_t stream, std::int64_t) { started.push_back(stream); },
-                   [&](std::int32_t stream, std::int64_t) { ended.push_back(stream); });
-    voice.setEventInterests(sapi5::SVEAllEvents);
-    // Stopped while it speaks a text it has taken and answered for (the generic module may
-    // cancel a text before it begins: then another one).
-    std::int32_t stream = 0;
-    for (int attempt = 0; attempt < 3 && started.empty(); ++attempt) {
-        ended.clear();
-        stream = voice.Speak("Dlhá veta, počas ktorej služba zastane."_cp, sapi5::SVSFlagsAsync);
-        ASSERT_TRUE(waitFor([&] { return !started.empty() || !ended.empty(); }, 10000));
-    }
-    ASSERT_FALSE(started.empty());
+// The daemon stops answering (SIGSTOP) while it speaks: a key returns at once, the next
+// text is said by the direct voice after one box, and once the daemon runs again the
+// service answers and speaks the texts.
+TEST_F(SpeechDispatcherTest, AStoppedDaemonHoldsNoKeyAndSpeaksAgainWhenItRuns) {
+    speech::speak("Dlhá veta, počas ktorej služba zastane."_cp);
+    ASSERT_TRUE(begun("Dlhá veta, počas ktorej služba zastane."));
     ASSERT_TRUE(daemon.stop());
     QElapsedTimer clock;
     clock.start();
-    voice.Speak(std::string(), sapi5::SVSFPurgeBeforeSpeak);  // a key
-    EXPECT_LT(clock.elapsed(), 500) << "the purge waited for the stopped daemon";
-    ASSERT_TRUE(waitFor([&] { return !ended.empty(); }, 5000)) << "the stream never ended";
-    EXPECT_EQ(ended.front(), stream);
-    RecordProperty("ms_from_purge_to_lost", static_cast<int>(clock.elapsed()));
-    EXPECT_LT(clock.elapsed(), 2500);
-
-    clock.restart();
-    try {
-        voice.Speak("Ďalšia veta."_cp, sapi5::SVSFlagsAsync);
-        ADD_FAILURE() << "connected to a stopped daemon";
-    } catch (const ComError& error) {
-        EXPECT_EQ(error.code(), CO_E_SERVER_EXEC_FAILURE);
-    }
-    EXPECT_LT(clock.elapsed(), 2000);
+    speech::stopspeech();
+    EXPECT_LT(clock.elapsed(), 500) << "the key waited for the stopped daemon";
+    speech::speakandwait("Ďalšia veta."_cp);
+    EXPECT_THAT(service.boxes.errors, ElementsAre("Server execution failed"));
+    EXPECT_THAT(service.direct.texts(), Contains("Ďalšia veta."_cp));
 
     daemon.resume();
-    ended.clear();
-    const auto again = voice.Speak("Znova."_cp, sapi5::SVSFlagsAsync);
-    EXPECT_TRUE(waitFor([&] { return !ended.empty(); }, 15000));
-    EXPECT_EQ(ended, std::vector<std::int32_t>{again});
+    ASSERT_TRUE(waitFor([] { return speech::servicedriver().answering(); }));
+    speech::speakandwait("Znova."_cp);
+    EXPECT_TRUE(daemon.spoken().contains(u("Znova."))) << daemon.spoken().join('|').toStdString();
+    EXPECT_EQ(service.boxes.errors.size(), 1u);
 }
 
-TEST(SpeechDispatcherMissing, ConnectingRaisesTheServiceError) {
+// Nobody listens where the address points: one box, and the direct voice says the text.
+TEST(SpeechDispatcherMissing, TheDirectVoiceSpeaksAfterOneBox) {
     QTemporaryDir dir;
-    qputenv("SPEECHD_ADDRESS", ("unix_socket:" + dir.filePath("none.sock")).toUtf8());
-    TSpVoice voice(nullptr, nullptr);
-    try {
-        voice.setEventInterests(sapi5::SVEAllEvents);
-        ADD_FAILURE() << "connected to nothing";
-    } catch (const ComError& error) {
-        EXPECT_EQ(error.code(), CO_E_SERVER_EXEC_FAILURE);
-    }
-    qunsetenv("SPEECHD_ADDRESS");
+    ServiceInUse service("unix_socket:" + dir.filePath("none.sock"));
+    speech::speakandwait("ahoj");
+    speech::speakandwait("znova");
+    EXPECT_THAT(service.boxes.errors, ElementsAre("Server execution failed"));
+    EXPECT_THAT(service.direct.texts(), ElementsAre(localized(47), "ahoj", "znova"));
 }
 
 }  // namespace

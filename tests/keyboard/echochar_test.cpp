@@ -9,7 +9,7 @@
 #include "model/settings.h"
 #include "platform/files/codec.h"
 #include "platform/testing/recordingsound.h"
-#include "platform/testing/recordingspeechservice.h"
+#include "platform/testing/recordingdesktopspeech.h"
 #include "platform/testing/virtualtime.h"
 #include "speech/speechoutput.h"
 #include "support/speechrecorder.h"
@@ -18,7 +18,7 @@ namespace orvela {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::RecordingSpeechService;
+using testing::RecordingDesktopSpeech;
 using testing::SpeechRecorder;
 using Strings = std::vector<std::string>;
 
@@ -79,9 +79,9 @@ TEST_F(EchoTest, AsksOnlyWhetherAVoiceIsReady) {
     }
     {
         SpeechRecorder recorder(SpeechRecorder::Engine::service);
-        recorder.service.setReports(RecordingSpeechService::Reports::none);
+        recorder.service.setEnds(RecordingDesktopSpeech::Ends::manual);
         echochar("a");  // returns without waiting for the service
-        EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 9 " + "á"_cp));
+        EXPECT_THAT(recorder.service.calls(), ElementsAre("say markup " + "á"_cp));
     }
 }
 

@@ -123,7 +123,7 @@ TEST_F(Package, HoldsTheProgramItsDataFilesTheLauncherAndTheMenuEntry) {
     // Installing the package brings the libraries and what the program loads at run time.
     const QStringList depends = run("dpkg-deb", {"-f", deb, "Depends"}).text.trimmed().split(", ");
     for (const char* needed : {"libqt6widgets6", "libqt6gui6", "qt6-qpa-plugins", "qt6-wayland", "libopenal1", "libespeak-ng1",
-                               "espeak-ng-data", "libspeechd2", "speech-dispatcher", "speech-dispatcher-espeak-ng",
+                               "espeak-ng-data", "speech-dispatcher", "speech-dispatcher-espeak-ng",
                                "fonts-dejavu-core"}) {
         const bool found = std::any_of(depends.begin(), depends.end(), [&](const QString& d) {
             return d.section(' ', 0, 0) == QLatin1String(needed);

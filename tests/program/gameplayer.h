@@ -22,7 +22,7 @@
 #include "model/settings.h"
 #include "platform/files/codec.h"
 #include "platform/testing/recordingsound.h"
-#include "platform/testing/recordingspeechservice.h"
+#include "platform/testing/recordingdesktopspeech.h"
 #include "platform/testing/virtualtime.h"
 #include "program/gamesteps.h"
 #include "program/orvprog.h"
@@ -48,7 +48,7 @@ public:
         resetrun();
         orvelasounds = true;
         speech::useservice(true);
-        // The voice dialog's creation asks the service for its events; the game has no dialog.
+        // The program's start opens the service in use; the game has no start.
         speech::servicedriver().connect();
         for (const auto& a : answers) answers_.push_back(codec::utf8ToCp1250(a));
         secret_.assign(secret.begin(), secret.end());
@@ -99,7 +99,7 @@ public:
 
     VirtualTime time;   // first: the sound double's waits pass on it
     RecordingSound sounds;
-    RecordingSpeechService speech;
+    RecordingDesktopSpeech speech;
     std::vector<std::string> transcript;
     // The screen's rows in the order printed (UTF-8, 80 columns each).
     std::vector<std::string> rows;

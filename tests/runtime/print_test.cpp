@@ -112,20 +112,17 @@ TEST_F(PrintTest, NumberIsShownAndSpokenInItsGeneralForm) {
 TEST(PrintOrder, EachTextIsSpokenToItsEndBeforeTheNextStarts) {
     orvela::testing::VirtualTime time;
     orvela::testing::SpeechRecorder recorder(orvela::testing::SpeechRecorder::Engine::service);
-    recorder.service.setReports(orvela::testing::RecordingSpeechService::Reports::none);
+    recorder.service.setEnds(orvela::testing::RecordingDesktopSpeech::Ends::manual);
     Strings heard;
     time.onStall = [&] {
         heard.push_back(recorder.spoken().empty() ? std::string() : recorder.spoken().back());
-        if (recorder.service.speaking())
-            recorder.service.endStream();
-        else
-            recorder.service.startStream();
+        recorder.service.endText();
     };
     printandspeak(";prvé"_cp, 0);
     printnumber(0, 3);
     time.onStall = nullptr;
     resetscreen();
-    EXPECT_EQ(heard, (Strings{"prvé"_cp, "prvé"_cp, "3", "3"}));
+    EXPECT_EQ(heard, (Strings{"prvé"_cp, "3"}));
 }
 
 }  // namespace

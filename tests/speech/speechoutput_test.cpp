@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "model/settings.h"
-#include "platform/speechengines/comerror.h"
 #include "platform/speechengines/speecherror.h"
 #include "platform/testing/recordingmessageboxes.h"
-#include "platform/testing/recordingspeechservice.h"
+#include "platform/testing/recordingdesktopspeech.h"
 #include "platform/testing/recordingtts.h"
 #include "platform/testing/virtualtime.h"
 #include "speech/drivers.h"
@@ -18,7 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::RecordingSpeechService;
+using testing::RecordingDesktopSpeech;
 using testing::RecordingTtsEngine;
 using testing::SpeechRecorder;
 using Strings = std::vector<std::string>;
@@ -36,27 +35,13 @@ TEST(SpeechErrorText, EachFaultHasTheSystemsText) {
     const std::pair<SpeechFault, std::string> cases[] = {
         {SpeechFault::unspecified, "Unspecified error"},
         {SpeechFault::notImplemented, "Not implemented"},
-        {SpeechFault::notRegistered, "Class not registered"},
         {SpeechFault::badParameter, "The parameter is incorrect"},
-        {SpeechFault::serverFailed, "Server execution failed"},
     };
     for (const auto& [fault, text] : cases) {
         const SpeechError error(fault);
         EXPECT_EQ(error.what(), text);
         EXPECT_EQ(error.fault(), fault);
     }
-}
-
-// The desktop service's error still carries a result code: known codes have the same
-// texts, others their hex code.
-TEST(ComErrorText, KnownCodesHaveTheSystemsTextOthersTheirHexCode) {
-    const std::pair<HResult, std::string> cases[] = {
-        {E_FAIL, "Unspecified error"},
-        {CO_E_SERVER_EXEC_FAILURE, "Server execution failed"},
-        {static_cast<HResult>(0x80040201u), "OLE error 80040201"},
-        {static_cast<HResult>(0x8004000Au), "OLE error 8004000a"},
-    };
-    for (const auto& [code, text] : cases) EXPECT_EQ(ComError(code).what(), text);
 }
 
 TEST_F(SpeechTest, PrepareHoldsTheEngineOnlyWithASoundOutputAndVoices) {
@@ -104,9 +89,9 @@ TEST_F(SpeechTest, SpeakAndSpeakAndWaitGates) {
         {E::direct, true, "ahoj", {"say ahoj"}, {"say ahoj"}},
         {E::direct, true, "", {}, {}},
         {E::direct, false, "ahoj", {}, {}},
-        {E::service, true, "ahoj", {"Speak 1 ahoj"}, {"Speak 1 ahoj"}},
-        {E::service, true, "", {"Speak 1 "}, {}},
-        {E::service, false, "ahoj", {"Speak 1 ahoj"}, {"Speak 1 ahoj"}},
+        {E::service, true, "ahoj", {"say ahoj"}, {"say ahoj"}},
+        {E::service, true, "", {"say "}, {}},
+        {E::service, false, "ahoj", {"say ahoj"}, {"say ahoj"}},
     };
     for (const auto& c : cases) {
         SpeechRecorder recorder(c.engine);
@@ -120,7 +105,7 @@ TEST_F(SpeechTest, SpeakAndSpeakAndWaitGates) {
         };
         speech::speak(c.text);
         EXPECT_EQ(calls(), c.speakCalls) << "speak '" << c.text << "' allowed " << c.allowed;
-        time.waitUntil([&] { return !recorder.direct.speaking() && !recorder.service.speaking(); });
+        time.waitUntil([] { return !speech::speaking(); });
         speech::speakandwait(c.text);
         EXPECT_EQ(calls(), c.speakWaitCalls) << "speakandwait '" << c.text << "' allowed " << c.allowed;
         EXPECT_FALSE(speech::speaking());
@@ -134,7 +119,7 @@ TEST_F(SpeechTest, AWaitEndsAtItsOwnTextsEndNotAtAnEarlierTexts) {
         SCOPED_TRACE(engine == SpeechRecorder::Engine::direct ? "direct" : "service");
         SpeechRecorder recorder(engine);
         recorder.direct.setReports(RecordingTtsEngine::Reports::held);
-        recorder.service.setReports(RecordingSpeechService::Reports::none);
+        recorder.service.setEnds(RecordingDesktopSpeech::Ends::manual);
         speech::speak("prvý");
         int ends = 0;
         bool endedEarly = false;
@@ -143,8 +128,7 @@ TEST_F(SpeechTest, AWaitEndsAtItsOwnTextsEndNotAtAnEarlierTexts) {
             if (engine == SpeechRecorder::Engine::direct) {
                 recorder.direct.finishText();
             } else {
-                recorder.service.startStream();
-                recorder.service.endStream();
+                recorder.service.endText();
             }
         };
         time.onPass = [&] { endedEarly = endedEarly || (ends == 1 && !speech::speaking()); };
@@ -184,7 +168,7 @@ TEST_F(SpeechTest, StopSpeechCutsTheDirectVoiceOffOnlyWhileATextIsInHand) {
 TEST_F(SpeechTest, StopSpeechOfTheServiceAlwaysPurges) {
     SpeechRecorder recorder(SpeechRecorder::Engine::service);
     speech::stopspeech();
-    EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 2 "));
+    EXPECT_THAT(recorder.service.calls(), ElementsAre("cancel"));
 }
 
 TEST_F(SpeechTest, StopSpeechNeedsAVoiceReady) {
@@ -219,22 +203,20 @@ TEST_F(SpeechTest, NestedWaitsEndWhenKeysCutTheSpeechOff) {
     EXPECT_FALSE(speech::speaking());
 }
 
-TEST_F(SpeechTest, ServiceWaitEndsWhenAPurgeCutsTheTextOffBeforeOrAfterItStarts) {
-    for (const auto reports : {RecordingSpeechService::Reports::startOnly, RecordingSpeechService::Reports::none}) {
-        SpeechRecorder recorder(SpeechRecorder::Engine::service);
-        recorder.service.setReports(reports);
-        bool keyPressed = false;
-        time.onStall = [&] {
-            if (!keyPressed) {
-                keyPressed = true;
-                speech::stopspeech();
-            }
-        };
-        speech::speakandwait("dlhá veta");
-        EXPECT_TRUE(keyPressed);
-        EXPECT_FALSE(speech::speaking());
-        EXPECT_THAT(recorder.service.calls(), ElementsAre("Speak 1 dlhá veta", "Speak 2 "));
-    }
+TEST_F(SpeechTest, ServiceWaitEndsWhenAKeyCutsTheTextOff) {
+    SpeechRecorder recorder(SpeechRecorder::Engine::service);
+    recorder.service.setEnds(RecordingDesktopSpeech::Ends::manual);
+    bool keyPressed = false;
+    time.onStall = [&] {
+        if (!keyPressed) {
+            keyPressed = true;
+            speech::stopspeech();
+        }
+    };
+    speech::speakandwait("dlhá veta");
+    EXPECT_TRUE(keyPressed);
+    EXPECT_FALSE(speech::speaking());
+    EXPECT_THAT(recorder.service.calls(), ElementsAre("say dlhá veta", "cancel"));
 }
 
 // A text the direct voice cannot say ends as failed: the wait ends, nothing is raised.

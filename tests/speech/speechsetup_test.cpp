@@ -32,7 +32,7 @@ protected:
 // direct voice is found among the listed ones and speaks at Start.
 TEST_F(SpeechSetupTest, AServiceNotInUseIsNotContactedAndCostsNothing) {
     writeFile("orvela.ini", "[voice]\nvoiceallowed=1\n[Voice]\nperson=Slovak\n");
-    speechService.setReachable(false);
+    speechService.fail();
     createwindows();
     EXPECT_THAT(speechService.calls(), IsEmpty());
     EXPECT_THAT(boxes.errors, IsEmpty());
@@ -50,26 +50,26 @@ TEST_F(SpeechSetupTest, AServiceNotInUseIsNotContactedAndCostsNothing) {
 // direct engine's voices are listed all the same.
 TEST_F(SpeechSetupTest, AServiceInUseThatCannotBeReachedShowsItsErrorOnceAndTheDirectVoiceSpeaks) {
     writeFile("orvela.ini", "[voice]\nvoiceallowed=1\n[Voice]\nsapi5=1\n");
-    speechService.setReachable(false);
+    speechService.fail();
     createwindows();
     eventPump().processPending();
-    EXPECT_THAT(speechService.calls(), ElementsAre("Connect"));
-    EXPECT_THAT(boxes.errors, ElementsAre("Class not registered"));
+    EXPECT_THAT(speechService.calls(), ElementsAre("open"));
+    EXPECT_THAT(boxes.errors, ElementsAre("Server execution failed"));
     EXPECT_EQ(voices(), (QStringList{"Czech", "Slovak"}));
     setprogram([] { speech::speakandwait("hra"); });
     Form1->StartsubmenuClick();
     EXPECT_EQ(boxes.errors.size(), 1u);
     EXPECT_THAT(speechEngine.texts(), ElementsAre(localized(47), "hra", localized(25)));
-    EXPECT_THAT(speechService.calls(), ElementsAre("Connect"));
+    EXPECT_THAT(speechService.spoken(), IsEmpty());
 }
 
-// Switched on later, the service is reached at its first text and reports as asked.
-TEST_F(SpeechSetupTest, AServiceSwitchedOnLaterConnectsAtItsFirstTextWithTheEventsAskedFor) {
+// Switched on later, the service is opened at its first text.
+TEST_F(SpeechSetupTest, AServiceSwitchedOnLaterIsOpenedAtItsFirstText) {
     writeFile("orvela.ini", "[voice]\nvoiceallowed=1\n");
     createwindows();
     speech::useservice(true);
     speech::speakandwait("ahoj");
-    EXPECT_THAT(speechService.calls(), ElementsAre("Connect", "EventInterests 33790", "Speak 1 ahoj"));
+    EXPECT_THAT(speechService.calls(), ElementsAre("open", "say ahoj"));
     EXPECT_FALSE(speech::speaking());
 }
 

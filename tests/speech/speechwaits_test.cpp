@@ -1,21 +1,25 @@
 // How long the waits for speech last, on virtual time: the direct voice's wait lasts as
-// long as its text, however slow; only the desktop service's texts, whose end can be
-// lost, have a limit, each its own.
+// long as its text, however slow; a desktop service's text ends its own wait alone, also
+// when its client gives it up at its time limit.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/files/codec.h"
-#include "platform/testing/recordingspeechservice.h"
+#include "platform/testing/recordingdesktopspeech.h"
+#include "platform/testing/recordingmessageboxes.h"
 #include "platform/testing/recordingtts.h"
 #include "platform/testing/virtualtime.h"
+#include "speech/drivers.h"
 #include "speech/speechoutput.h"
-#include "speech/speechwait.h"
 #include "support/speechrecorder.h"
 
 namespace orvela {
 namespace {
 
-using testing::RecordingSpeechService;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using desktopspeech::TextEnd;
+using testing::RecordingDesktopSpeech;
 using testing::RecordingTtsEngine;
 using testing::SpeechRecorder;
 
@@ -46,42 +50,36 @@ TEST_F(SpeechWaitTest, TheDirectVoicesWaitLastsAsLongAsItsTextHoweverSlow) {
     EXPECT_FALSE(speech::speaking());
 }
 
-// The service began the text but its end never came: the wait ends once the text's own
-// limit is over.
-TEST_F(SpeechWaitTest, AServiceTextWhoseEndIsLostEndsAtItsOwnLimit) {
-    const std::string text = codec::utf8ToCp1250("Dlhá veta bez konca.");
+// The client gives up an earlier text at its limit: that ends no other wait, the service
+// still counts as answering, and nothing is said again in another voice.
+TEST_F(SpeechWaitTest, AnEarlierTextGivenUpAtItsLimitEndsNoOtherWait) {
+    testing::RecordingMessageBoxes boxes;
     SpeechRecorder recorder(SpeechRecorder::Engine::service);
-    recorder.service.setReports(RecordingSpeechService::Reports::startOnly);
-    time.onStall = [&] { time.advance(100); };
-    const std::int64_t waited = timedWait(text);
-    EXPECT_GT(waited, speech::longestspeech(text));
-    EXPECT_LE(waited, speech::longestspeech(text) + 100);
-    EXPECT_FALSE(speech::speaking());
-}
-
-// The limit of an earlier text ends that text alone: the wait for the next goes on to
-// its own limit.
-TEST_F(SpeechWaitTest, AnEarlierTextsLimitDoesNotEndTheNextTextsWait) {
-    SpeechRecorder recorder(SpeechRecorder::Engine::service);
-    recorder.service.setReports(RecordingSpeechService::Reports::none);
+    recorder.service.setEnds(RecordingDesktopSpeech::Ends::manual);
     speech::speak("a");
-    time.onStall = [&] { time.advance(100); };
-    const std::string longer = "Toto je dlhšia veta, ktorú služba nikdy neukončí.";
-    EXPECT_GT(timedWait(longer), speech::longestspeech(longer));
+    int stalls = 0;
+    bool endedEarly = false;
+    time.onStall = [&] {
+        recorder.service.endText(++stalls == 1 ? TextEnd::failed : TextEnd::spoken);
+    };
+    time.onPass = [&] { endedEarly = endedEarly || (stalls == 1 && !speech::speaking()); };
+    speech::speakandwait("Toto je dlhšia veta, ktorú služba ukončí až potom.");
+    time.onPass = nullptr;
+    EXPECT_EQ(stalls, 2) << "the wait ended with the earlier text";
+    EXPECT_FALSE(endedEarly);
+    EXPECT_TRUE(speech::servicedriver().answering());
+    EXPECT_THAT(recorder.direct.texts(), IsEmpty());
+    EXPECT_THAT(boxes.errors, IsEmpty());
 }
 
-// Numbers and times are read as words: each limit is well above what the slowest Slovak
-// voice was measured to take.
-TEST(SpeechLimit, NumbersAndTimesAreCountedAsTheWordsTheyAreReadAs) {
-    const std::pair<const char*, std::int64_t> measured[] = {
-        {"1234", 3700},
-        {"12:34", 3150},
-        {"riadok 12, stĺpec 45", 5200},
-        {"1234567890 1234567890 1234567890", 10200},
-    };
-    for (const auto& [text, ms] : measured)
-        EXPECT_GE(speech::longestspeech(codec::utf8ToCp1250(text)), ms * 3 / 2) << text;
-    EXPECT_GT(speech::longestspeech("1234"), speech::longestspeech("abcd"));
+// The text's own limit, given up alone, ends its wait: the game goes on.
+TEST_F(SpeechWaitTest, AServiceTextGivenUpAtItsLimitEndsItsWait) {
+    SpeechRecorder recorder(SpeechRecorder::Engine::service);
+    recorder.service.setEnds(RecordingDesktopSpeech::Ends::manual);
+    time.onStall = [&] { recorder.service.endText(TextEnd::failed); };
+    speech::speakandwait("Dlhá veta bez konca.");
+    EXPECT_FALSE(speech::speaking());
+    EXPECT_THAT(recorder.service.calls(), ElementsAre("say Dlhá veta bez konca."));
 }
 
 }  // namespace

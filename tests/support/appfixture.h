@@ -9,7 +9,7 @@
 #include "platform/testing/recordingbrailledisplay.h"
 #include "platform/testing/recordingmessageboxes.h"
 #include "platform/testing/recordingsound.h"
-#include "platform/testing/recordingspeechservice.h"
+#include "platform/testing/recordingdesktopspeech.h"
 #include "platform/testing/recordingtts.h"
 
 namespace orvela::testing {
@@ -30,7 +30,7 @@ protected:
     RecordingSound soundDevice{false};
     // Both speech engines are doubles: no real voice, no speech daemon.
     RecordingTtsEngine speechEngine;
-    RecordingSpeechService speechService;
+    RecordingDesktopSpeech speechService;
     // A Braille server that answers: connected, the output keeps no retry timer that would
     // keep virtual waits busy.
     RecordingBrailleDisplay brailleDisplay;

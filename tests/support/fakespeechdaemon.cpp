@@ -132,14 +132,22 @@ void FakeSpeechDaemon::run() {
             if (stopping_) break;
             held = held_;
         }
-        std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-        if (!held)
+        // Held, it accepts nothing either: a connection waits in the listener's backlog.
+        std::vector<pollfd> watched{{wake_[0], POLLIN, 0}};
+        if (!held) {
+            watched.push_back({listener_, POLLIN, 0});
             for (const Client& client : clients) watched.push_back({client.fd, POLLIN, 0});
+        }
         if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
         if (watched[0].revents) {
             char bytes[64];
             while (::read(wake_[0], bytes, sizeof bytes) > 0) {
             }
+        }
+        // Held while it waited: what came meanwhile waits too.
+        {
+            const std::lock_guard lock(mutex_);
+            if (held_ || held) continue;
         }
         if (watched[1].revents) {
             Client client;
@@ -158,7 +166,6 @@ void FakeSpeechDaemon::run() {
                 }
             }
         }
-        if (held) continue;
         for (Client& client : clients) serve(client);
         clients.remove_if([](const Client& client) {
             if (client.closed) ::close(client.fd);

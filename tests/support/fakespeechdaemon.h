@@ -27,7 +27,8 @@ public:
         truncated,      // the reply without its last line, then nothing more
         wrongCode,      // the reply with another code
         refuse,         // an error reply
-        strangerEvent,  // the end of a message this client never had, then the reply
+        strangerEvent,  // the end of a message this client never had (as the real daemon
+                        // sends a closed connection's to the next), then the reply
     };
     // How the texts a connection queues end: at once (begin and end), at once with the
     // events before the reply that names the message (as the real daemon may), or only

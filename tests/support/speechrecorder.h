@@ -2,13 +2,13 @@
 // One object for tests that check what the system says (#include "support/speechrecorder.h"). It installs recording doubles
 // of both speech engines, allows the voice, and either opens a voice of the direct
 // engine (the default) or puts all speech through the desktop speech service. Every
-// text handed to either engine is kept in spoken(), in order. Both engines report the
-// audio's start and end by themselves (see the doubles), so speakandwait returns.
+// text handed to either engine is kept in spoken(), in order. Both engines end their
+// texts by themselves (see the doubles), so speakandwait returns.
 // On destruction the speech owner and every engine object are reset.
 #include <string>
 #include <vector>
 
-#include "platform/testing/recordingspeechservice.h"
+#include "platform/testing/recordingdesktopspeech.h"
 #include "platform/testing/recordingtts.h"
 
 namespace orvela::testing {
@@ -26,7 +26,7 @@ public:
     void clear() { spoken_.clear(); }
 
     RecordingTtsEngine direct;
-    RecordingSpeechService service;
+    RecordingDesktopSpeech service;
 
 private:
     std::vector<std::string> spoken_;

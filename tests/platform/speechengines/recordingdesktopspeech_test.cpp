@@ -54,5 +54,34 @@ TEST(RecordingDesktopSpeech, KeepsTheClientsPromises) {
                                                           "cancel", "say e"}));
 }
 
+// A daemon down before the service is opened: the service fails at once, as the real
+// client's first connection does. A service destroyed hears nothing more, and a double
+// made while another lives serves until it goes.
+TEST(RecordingDesktopSpeech, FailsAServiceOpenedWhileDownAndTellsNothingToOneGone) {
+    VirtualTime time;
+    RecordingDesktopSpeech outer;
+    int failures = 0;
+    int answerings = 0;
+    desktopspeech::Listener listener;
+    listener.failed = [&](const std::string&) { ++failures; };
+    listener.answering = [&] { ++answerings; };
+    {
+        RecordingDesktopSpeech inner;
+        inner.fail();
+        auto service = desktopspeech::open(listener);
+        time.processPending();
+        EXPECT_EQ(failures, 1);
+        EXPECT_FALSE(service->answering());
+        inner.answer();
+        service.reset();
+        time.processPending();
+        EXPECT_EQ(answerings, 0);
+        EXPECT_EQ(inner.calls(), std::vector<std::string>{"open"});
+    }
+    const auto service = desktopspeech::open(listener);
+    service->retry();
+    EXPECT_EQ(outer.calls(), (std::vector<std::string>{"open", "retry"}));
+}
+
 }  // namespace
 }  // namespace orvela::testing

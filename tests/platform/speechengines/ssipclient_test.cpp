@@ -203,9 +203,9 @@ std::vector<Misbehaviour> everyMisbehaviour() {
     for (const Step step : {Step::clientName, Step::notification, Step::priority, Step::ssmlMode, Step::speak,
                             Step::data, Step::cancel})
         for (const Fault fault : {Fault::close, Fault::closeMidLine, Fault::silence, Fault::garbage, Fault::truncated,
-                                  Fault::wrongCode, Fault::refuse, Fault::strangerEvent})
+                                  Fault::wrongCode, Fault::refuse})
             cases.push_back({step, fault});
-    for (const Fault fault : {Fault::close, Fault::closeMidLine, Fault::garbage, Fault::wrongCode, Fault::strangerEvent})
+    for (const Fault fault : {Fault::close, Fault::closeMidLine, Fault::garbage, Fault::wrongCode})
         cases.push_back({Step::events, fault});
     return cases;
 }
@@ -245,6 +245,31 @@ TEST_P(SsipClientMisbehaviourTest, FailsOnceCompletesTheTextAndConnectsAgainForT
 INSTANTIATE_TEST_SUITE_P(EveryStep, SsipClientMisbehaviourTest, ::testing::ValuesIn(everyMisbehaviour()),
                          [](const auto& info) { return name(info.param); });
 
+// The daemon reports the messages of a connection that closed mid-text to the next
+// connection that takes its place: an event for a message this client never had, at any
+// step, is nobody's here, and the connection goes on.
+TEST(SsipClientStrangerEvents, AnEventForAMessageTheClientNeverHadChangesNothing) {
+    for (const Step step : {Step::clientName, Step::notification, Step::priority, Step::ssmlMode, Step::speak,
+                            Step::data, Step::events, Step::cancel}) {
+        SCOPED_TRACE(name({step, Fault::strangerEvent}));
+        FakeSpeechDaemon daemon;
+        ScopedEnvironment address("SPEECHD_ADDRESS", daemon.address());
+        daemon.misbehave(step, Fault::strangerEvent);
+        Client client;
+        const bool cutOff = step == Step::cancel;
+        const auto first = client.say("Enter", true);
+        if (cutOff) client.service->cancel();
+        const auto next = client.say("Znova.");
+        ASSERT_TRUE(waitFor([&] { return completed(next); }));
+        EXPECT_EQ(*first, std::vector{cutOff ? TextEnd::cutoff : TextEnd::spoken});
+        EXPECT_EQ(*next, std::vector{TextEnd::spoken});
+        eventPump().processPending();
+        EXPECT_EQ(client.failures, 0);
+        EXPECT_TRUE(client.service->answering());
+        EXPECT_EQ(daemon.connections(), 1);
+    }
+}
+
 TEST_F(SsipClientTest, TextsHandedWhileTheServiceIsDownFailWithOneFailureInAll) {
     daemon.misbehave(Step::accept, Fault::close, 50);
     Client client;
@@ -258,6 +283,30 @@ TEST_F(SsipClientTest, TextsHandedWhileTheServiceIsDownFailWithOneFailureInAll) 
     EXPECT_EQ(client.failures, 1);
     EXPECT_EQ(client.answerings, 0);
     EXPECT_GE(daemon.connections(), 5);
+}
+
+// A text said in another voice while the service is down asks it to try again: soon
+// after a try that waits for the client's own schedule; two seconds after, it connects at
+// once, long before the next scheduled try.
+TEST_F(SsipClientTest, ARetryConnectsAtOnceUnlessATryBeganLessThanTwoSecondsAgo) {
+    daemon.misbehave(Step::accept, Fault::close, 2);
+    Client client;
+    ASSERT_TRUE(waitFor([&] { return client.failures == 1; }));
+    QElapsedTimer sinceFailure;
+    sinceFailure.start();
+    client.service->retry();
+    ASSERT_TRUE(waitFor([&] { return daemon.connections() == 2; }));
+    EXPECT_GE(sinceFailure.elapsed(), kRetryMs - 100) << "the retry did not wait for the scheduled try";
+    QElapsedTimer sinceSecondTry;
+    sinceSecondTry.start();
+    ASSERT_TRUE(waitFor([&] { return sinceSecondTry.elapsed() >= kRetryMs && !client.service->answering(); }));
+    QElapsedTimer sinceRetry;
+    sinceRetry.start();
+    client.service->retry();
+    ASSERT_TRUE(waitFor([&] { return client.service->answering(); }));
+    // The scheduled try would have come two seconds later still.
+    EXPECT_LT(sinceRetry.elapsed(), kRetryMs);
+    EXPECT_EQ(daemon.connections(), 3);
 }
 
 // Destroying the client completes what it still had, once.
