@@ -81,10 +81,12 @@ private:
     void deliverPendingRelease();
     // The focus left: a release still waiting goes out, and the keys held are forgotten.
     void losekeys(unsigned losses);
+    // The focus went to another window whose keys are reported: a release still waiting
+    // goes out here, the keys held stay held for that window.
+    void handkeysover();
     void deliverRelease();
 
     KeyHandlers handlers_;
-    unsigned focusLossesSeen_ = 0;
     // Without detectable auto-repeat a release waits briefly: a press of the same key at the
     // same time makes it the server's repeat of a key still held. The timer comes from the
     // event pump, so the wait runs on the same time as every other wait.
