@@ -41,6 +41,9 @@ void releaseallkeys();
 // release. The key filter asks for it when it is created; off X11 it does nothing.
 bool usedetectableautorepeat(bool on);
 bool detectableautorepeat();
+// Tests without an X server: held keys come as the server sends them with detectable
+// auto-repeat on, or off.
+void assumedetectableautorepeat(bool on);
 // How often the X server has taken the keyboard focus from one of the program's windows.
 // Qt reports no focus change at all when the focus comes back within a moment, yet keys
 // let go meanwhile were let go elsewhere. Watching starts with the first key filter.

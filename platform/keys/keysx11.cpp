@@ -117,4 +117,6 @@ bool usedetectableautorepeat(bool on) {
 
 bool detectableautorepeat() { return inEffect(); }
 
+void assumedetectableautorepeat(bool on) { inEffect() = on; }
+
 }  // namespace orvela
