@@ -28,6 +28,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -229,9 +230,15 @@ struct Environment {
             throw ProcessEnded{};
         });
         createwindows();
-        Form1->show();  // keys go to its focus widget, through Qt's delivery
+        Form1->show();  // keys go to its screen, which has the focus, through Qt's delivery
         Form1->activateWindow();
         QApplication::processEvents();
+        if (QApplication::focusWidget() != Form1->printmemo) fail("the main window's screen has no focus");
+        // A run is in progress, as Start leaves the menu: its shortcuts that would disturb
+        // it are off, Ctrl+B stays.
+        for (QAction* item : {Form1->Startsubmenu, Form1->soundssubmenu, Form1->environmentsubmenu,
+                              Form1->Voicesubmenu, Form1->usesapi5submenu, Form1->helpmenu->menuAction()})
+            item->setEnabled(false);
         for (std::size_t i = 0; i < brlcharcount; ++i) chordtexts.insert(brlchars[i].character);
         chordtexts.insert(" ");
     }
@@ -345,7 +352,7 @@ private:
     // The game polls for a key and finds none.
     void stalled() {
         idleUntilWait_ = false;
-        model_.settle(time_.nowMs());
+        model_.settle(time_.nowMs(), true);
         if (data_ < end_ || !held_.empty() || model_.pending()) return;
         if (stalls_++ == 0) {
             stallAt_ = time_.nowMs();
@@ -407,8 +414,9 @@ private:
             if (!toggling_ && toggles_++ < kToggleLimit) {
                 toggling_ = true;
                 braillekeyboarditemClick();
-                // A key-up waiting went out during the switch's notes, before the switch.
-                model_.settle(time_.nowMs());
+                // A key-up waiting went out during the switch's notes (they handle the
+                // events), before the switch.
+                model_.settle(time_.nowMs(), orvelasounds);
                 model_.togglebraille();
                 toggling_ = false;
             }
@@ -454,13 +462,36 @@ private:
         if (qtTells) {
             QFocusEvent event(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
             QApplication::sendEvent(target(), &event);
+            checkkeytable();
         }
     }
 
-    // Where Qt delivers a key of the main window: its focus widget.
-    static QWidget* target() {
-        QWidget* focus = QApplication::focusWidget();
-        return focus && focus->window() == Form1 ? focus : Form1->printmemo;
+    // Where Qt delivers a key of the main window: the screen, which has the focus.
+    static QWidget* target() { return Form1->printmemo; }
+
+    // Sees each key press that reaches the screen, before the key handlers do.
+    class PressWatch : public QObject {
+    public:
+        explicit PressWatch(bool& saw) : saw_(saw) { target()->installEventFilter(this); }
+        ~PressWatch() override { target()->removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) saw_ = true;
+            return false;
+        }
+
+    private:
+        bool& saw_;
+    };
+
+    // Alt let go alone, or a menu's Alt+letter, puts the menu bar in charge of the keys, as
+    // on any desktop: the keys held are lost to the screen. The user goes back to it
+    // (Escape) before the next key.
+    void keepfocus() {
+        if (QApplication::focusWidget() == target()) return;
+        model_.focuslost(true);
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        target()->setFocus();
+        if (QApplication::focusWidget() != target()) fail("the screen does not take the focus back");
     }
 
     // The event X11 gives for a key, with the modifiers held before it: the server sends
@@ -489,7 +520,10 @@ private:
         const keypath::KeyEvent modelled{def.scanCode, virtualkey(event), shiftstate(event), stamp_,
                                          sym.keysym >= 0xfe50 && sym.keysym <= 0xfe8f, def.role != Role::ordinary,
                                          text != 0, pressesKey ? std::optional<unsigned char>(byte) : std::nullopt};
-        model_.settle(time_.nowMs());
+        // A key event hands a key-up waiting on in any case.
+        model_.settle(time_.nowMs(), false);
+        const keypath::KeyModel before = model_;
+        const bool brailleBefore = braillekeys;
         if (type == QEvent::KeyPress)
             model_.press(modelled);
         else
@@ -502,7 +536,29 @@ private:
         native.time = static_cast<xcb_timestamp_t>(stamp_);
         qintptr result = 0;
         QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &native, &result);
+        screenSaw_ = false;
         QApplication::sendEvent(target(), &event);
+        if (type == QEvent::KeyPress && !screenSaw_) {
+            // A menu shortcut took the key (Ctrl+B, the one a run leaves on, or a menu's
+            // Alt+letter): it never reached the key handlers. The Braille switch's notes
+            // handle the events, so a key-up waiting may have gone out before it.
+            model_ = before;
+            const bool switched = braillekeys != brailleBefore;
+            model_.settle(time_.nowMs(), switched && orvelasounds);
+            if (switched) model_.togglebraille();
+        }
+        keepfocus();
+        if (modelled.code != 0 && modelled.code < 256) codes_.set(modelled.code);
+        checkkeytable();
+    }
+
+    // The key layer's table of keys down agrees with the reference's.
+    void checkkeytable() {
+        model_.settle(time_.nowMs(), false);
+        if (model_.pendingdue(time_.nowMs())) return;
+        for (std::uint16_t code = 1; code < 256; ++code)
+            if (codes_.test(code) && keydown(code) != model_.down(code))
+                fail("the keys down disagree with the keys pressed and let go");
     }
 
     // -- the oracle --
@@ -510,7 +566,7 @@ private:
     void taken(const std::string& text) {
         if (gameOver_) return;
         if (!text.empty() && !producible(text)) fail("the program received a text no key gives");
-        model_.settle(time_.nowMs());
+        model_.settle(time_.nowMs(), true);
         const keypath::Text expected = model_.slot();
         if (!model_.take(text))
             fail("the program received \"" + text + "\" where the keys left \"" + *expected +
@@ -553,6 +609,9 @@ private:
     std::int64_t stallAt_ = 0;
     bool screenChanged_ = false;
     std::bitset<256> printed_;
+    std::bitset<256> codes_;  // every code a key event gave
+    bool screenSaw_ = false;
+    PressWatch pressWatch_{screenSaw_};
 };
 
 // Everything a sequence may have changed goes back to how a fresh start leaves it.
@@ -601,6 +660,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Session session(time, data, size);
         session.run();
     }
+    // The main window's key filter outlives the sequence: a key-up it still holds back goes
+    // out now, with the timer of this sequence's clock.
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(Form1->printmemo, &out);
     speech::freshspeech();
     clear(returnstack);
     return 0;
