@@ -48,6 +48,16 @@ protected:
         return asked(u("keď chceš kódy napíš ,a, inak napíš hociktoré iné písmeno."));
     }
 
+    // The review window is on the screen.
+    ::testing::AssertionResult reviewshown() {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (!x.xdotool({"search", "--onlyvisible", "--name", "^Obrazovka$"}).isEmpty())
+                return ::testing::AssertionSuccess();
+            QThread::msleep(100);
+        }
+        return ::testing::AssertionFailure() << "the review did not show; spoken: " << said();
+    }
+
     testing::RecordingSpeechDaemon speechd;
     testing::XSession x;
     QTemporaryDir dir;
@@ -113,16 +123,18 @@ TEST_F(SlovakKeyboardGame, AWholeGameWithShiftedDigitsAComposedLetterAndAHeldKey
 // Up tapped at a question opens the screen review, and its release reads the first line.
 // The review takes the keys from the moment it opens: Down typed right after Up, before
 // the window manager has given the review the focus, reads the second line.
+// The review is seen by its window: its spoken name goes through the speech service like
+// the line it reads next, and the test is about the keys.
 TEST_F(SlovakKeyboardGame, TheReviewTakesTheKeysFromTheMomentItOpens) {
     ASSERT_TRUE(startgame());
     x.xdotool({"key", "Up"});
-    ASSERT_TRUE(asked("Obrazovka"));
+    ASSERT_TRUE(reviewshown());
     ASSERT_TRUE(asked(u("hra logik.")));
     x.xdotool({"key", "Escape"});
     ASSERT_TRUE(asked(u("konec obrazovky")));
 
     x.xdotool({"key", "Up", "Down"});
-    ASSERT_TRUE(asked("Obrazovka"));
+    ASSERT_TRUE(reviewshown());
     ASSERT_TRUE(asked(u("hladaňie správnej kombinácie čísiel 1 až ďeveť.")));
     x.xdotool({"key", "Escape"});
     ASSERT_TRUE(asked(u("konec obrazovky")));

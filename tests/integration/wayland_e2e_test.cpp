@@ -231,7 +231,8 @@ TEST_P(WaylandDesktop, TheReviewTakesAKeyTypedAtOnce) {
     ASSERT_TRUE(asked(u("keď chceš kódy napíš ,a, inak napíš hociktoré iné písmeno.")));
     ASSERT_TRUE(sway_->key("Up"));
     ASSERT_TRUE(sway_->key("Down"));
-    ASSERT_TRUE(asked("Obrazovka"));
+    // Seen by its window: its spoken name goes through the speech service like the lines.
+    ASSERT_TRUE(sway_->waitForFocus("Obrazovka"));
     ASSERT_TRUE(asked(u("hra logik.")));
     ASSERT_TRUE(asked(u("hladaňie správnej kombinácie čísiel 1 až ďeveť.")));
     ASSERT_TRUE(sway_->key("Escape"));
