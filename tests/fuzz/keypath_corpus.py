@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the key-path fuzz target: real key sequences in the byte
 format keypath_fuzz.cpp reads. Run it from anywhere; it rewrites corpus/keypath/."""
+import base64
 import itertools
 import pathlib
 
@@ -159,6 +160,12 @@ def seeds():
     out["focus-qt"] = Sequence(CZ).braille().waitforquestion().down("f").down("j").focus(qt_tells=True).up(
         "f").focus().up("j").waitforquestion().chord("1").waitforquestion().down("a").focus(qt_tells=True).focus().up(
         "a").type("x")
+    # Found by the fuzzer: key-ups held back for a repeat's press while the game's blocking
+    # pauses move the clock on without handling events.
+    out["found-blocking-pause"] = base64.b64decode(
+        "AhYUgBAlECEQIggiCGEIJhSAECUQIRArCCUIIiVpaWlpaWlpaWlpIWlpCGlpaWlpaWlpaWlpaSVpaWlpMzBpaWlpaWlpaWlpaWlpaWlpaWlpaWlp"
+        "REZLppaXnpaKlpZpaWlpaWlpaWlpaRQiCCUIIIAYJRAhEGlpaSoIJQghCCI=")
+    out["found-repeat-at-due"] = base64.b64decode("AN6WFIAQIhAhE0ETwRPBAQAAAAAAAAATgROBFwE=")
     # Alt+F4 in the middle of a game.
     out["alt-f4"] = Sequence(US).type("a").down("Alt_L").down("F4")
     return out
@@ -170,7 +177,7 @@ def main():
     for old in folder.iterdir():
         old.unlink()
     for name, sequence in seeds().items():
-        (folder / name).write_bytes(bytes(sequence.bytes))
+        (folder / name).write_bytes(sequence if isinstance(sequence, bytes) else bytes(sequence.bytes))
 
 
 if __name__ == "__main__":

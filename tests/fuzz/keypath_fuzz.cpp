@@ -286,8 +286,12 @@ public:
         keys_ = &layout(header % 3);
         orvelasounds = !(header & 4);
         assumedetectableautorepeat(header & 8);
-        time_.onPass = [this] { pass(); };
+        time_.onPass = [this] {
+            clockpass();
+            pass();
+        };
         time_.onStall = [this] { stalled(); };
+        time_.onSleep = [this](int) { slept_ = true; };
         screen().onChanged = [this] { screenChanged_ = true; };
         environment().speech.state().onText = [this](const std::string& text) {
             for (const char c : text) printed_.set(static_cast<unsigned char>(c));
@@ -299,6 +303,7 @@ public:
     ~Session() {
         time_.onPass = nullptr;
         time_.onStall = nullptr;
+        time_.onSleep = nullptr;
         screen().onChanged = nullptr;
         environment().speech.state().onText = nullptr;
         setinputwatch(nullptr);
@@ -349,10 +354,29 @@ private:
             fail("the game does not come back to its wait for a key");
     }
 
+    // Which of the key layer's timers have run, as the pass over the events begins: its
+    // timers run right after this, so those of the last pass have; a wait that moved the
+    // clock on ran those due on the way, a blocking sleep none.
+    void clockpass() {
+        const std::int64_t now = time_.nowMs();
+        fired_ = advanced_ && !slept_ ? now : lastPass_;
+        advanced_ = slept_ = false;
+        lastPass_ = now;
+        ++passes_;
+    }
+
+    // After events handled inside a step (the Braille switch's notes): the timers due by
+    // the last of those passes have run.
+    void handledsince(long passesBefore) {
+        if (passes_ != passesBefore) fired_ = std::max(fired_, lastPass_);
+    }
+
     // The game polls for a key and finds none.
     void stalled() {
         idleUntilWait_ = false;
-        model_.settle(time_.nowMs(), true);
+        fired_ = time_.nowMs();  // the events were just handled
+        advanced_ = true;        // the wait moves the clock on, running the timers due
+        model_.settle(fired_);
         if (data_ < end_ || !held_.empty() || model_.pending()) return;
         if (stalls_++ == 0) {
             stallAt_ = time_.nowMs();
@@ -413,10 +437,12 @@ private:
             // Each switch writes the settings file: a few per sequence are enough.
             if (!toggling_ && toggles_++ < kToggleLimit) {
                 toggling_ = true;
+                const long passesBefore = passes_;
                 braillekeyboarditemClick();
+                handledsince(passesBefore);
                 // A key-up waiting went out during the switch's notes (they handle the
                 // events), before the switch.
-                model_.settle(time_.nowMs(), orvelasounds);
+                model_.settle(fired_);
                 model_.togglebraille();
                 toggling_ = false;
             }
@@ -520,8 +546,7 @@ private:
         const keypath::KeyEvent modelled{def.scanCode, virtualkey(event), shiftstate(event), stamp_,
                                          sym.keysym >= 0xfe50 && sym.keysym <= 0xfe8f, def.role != Role::ordinary,
                                          text != 0, pressesKey ? std::optional<unsigned char>(byte) : std::nullopt};
-        // A key event hands a key-up waiting on in any case.
-        model_.settle(time_.nowMs(), false);
+        model_.settle(fired_);
         const keypath::KeyModel before = model_;
         const bool brailleBefore = braillekeys;
         if (type == QEvent::KeyPress)
@@ -537,15 +562,16 @@ private:
         qintptr result = 0;
         QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &native, &result);
         screenSaw_ = false;
+        const long passesBefore = passes_;
         QApplication::sendEvent(target(), &event);
+        handledsince(passesBefore);
         if (type == QEvent::KeyPress && !screenSaw_) {
             // A menu shortcut took the key (Ctrl+B, the one a run leaves on, or a menu's
             // Alt+letter): it never reached the key handlers. The Braille switch's notes
             // handle the events, so a key-up waiting may have gone out before it.
             model_ = before;
-            const bool switched = braillekeys != brailleBefore;
-            model_.settle(time_.nowMs(), switched && orvelasounds);
-            if (switched) model_.togglebraille();
+            model_.settle(fired_);
+            if (braillekeys != brailleBefore) model_.togglebraille();
         }
         keepfocus();
         if (modelled.code != 0 && modelled.code < 256) codes_.set(modelled.code);
@@ -554,8 +580,7 @@ private:
 
     // The key layer's table of keys down agrees with the reference's.
     void checkkeytable() {
-        model_.settle(time_.nowMs(), false);
-        if (model_.pendingdue(time_.nowMs())) return;
+        model_.settle(fired_);
         for (std::uint16_t code = 1; code < 256; ++code)
             if (codes_.test(code) && keydown(code) != model_.down(code))
                 fail("the keys down disagree with the keys pressed and let go");
@@ -566,7 +591,8 @@ private:
     void taken(const std::string& text) {
         if (gameOver_) return;
         if (!text.empty() && !producible(text)) fail("the program received a text no key gives");
-        model_.settle(time_.nowMs(), true);
+        fired_ = time_.nowMs();  // getinput has just handled the events
+        model_.settle(fired_);
         const keypath::Text expected = model_.slot();
         if (!model_.take(text))
             fail("the program received \"" + text + "\" where the keys left \"" + *expected +
@@ -595,6 +621,11 @@ private:
     std::vector<std::size_t> held_;  // keys physically down, in the order pressed
     // What the program must find waiting, by the reference.
     keypath::KeyModel model_;
+    std::int64_t fired_ = 0;     // the key layer's timers due by then have run
+    std::int64_t lastPass_ = 0;  // when the last pass over the events began
+    bool advanced_ = false;      // a wait moved the clock on since, running the timers due
+    bool slept_ = false;         // a blocking sleep moved it on since, running none
+    long passes_ = 0;
     quint64 stamp_ = 1000;
     bool focused_ = true;
     bool delivering_ = false;

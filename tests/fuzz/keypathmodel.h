@@ -70,15 +70,12 @@ public:
         chord_ = "";
     }
 
-    // The clock reached now: a key-up waiting until before then has gone out, and one due
-    // just now when the events have been handled since (dueNowHandled).
-    void settle(std::int64_t now, bool dueNowHandled) {
-        if (pending_ && (now > *pending_->due || (dueNowHandled && now == *pending_->due))) applypending();
+    // The key layer's timers due at or before this time have run: a key-up waiting until
+    // then has gone out.
+    void settle(std::int64_t firedUpTo) {
+        if (pending_ && pending_->due && *pending_->due <= firedUpTo) applypending();
     }
     bool pending() const { return pending_.has_value(); }
-    // A key-up waits whose timer is due just now: whether it has gone out depends on where
-    // in the pass over the events this is.
-    bool pendingdue(std::int64_t now) const { return pending_ && pending_->due && *pending_->due == now; }
 
 private:
     void applypending() {
