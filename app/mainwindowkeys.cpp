@@ -12,11 +12,20 @@
 #include "speech/speechoutput.h"
 #include "dialogs/reviewwindow.h"
 
+#include <utility>
+
 namespace orvela {
 
 std::string typedkey;
+std::string handedatrelease;
 
 namespace {
+
+// A code handed at key-down replaces whatever a key-up handed before it.
+void handcode(std::string code) {
+    inputline = std::move(code);
+    handedatrelease.clear();
+}
 
 // Arrow keys that are down, as the device's cursor-key code (0 when none is).
 unsigned char cursorkeycode() {
@@ -33,7 +42,7 @@ unsigned char cursorkeycode() {
 
 void arrowkey(unsigned shift) {
     const unsigned char code = cursorkeycode();
-    inputline = std::string(1, static_cast<char>(code));
+    handcode(std::string(1, static_cast<char>(code)));
     const bool upOrDownAlone = code == 0x81 || code == 0x82;
     if (upOrDownAlone && !(shift & ssShift) && !keydown(vk::Space) && programstarted) showvirtualscreen();
     // The review empties the slot so the key never reaches the program.
@@ -58,22 +67,22 @@ void FormKeyDown(std::uint16_t key, unsigned shift) {
     switch (key) {
     case vk::Back:
     case vk::F6:
-        inputline = std::string(1, (shift & ssShift) ? '\x19' : '\x08');
+        handcode(std::string(1, (shift & ssShift) ? '\x19' : '\x08'));
         break;
     case vk::Return:
     case vk::F8:
-        inputline = "\r";
+        handcode("\r");
         break;
     case vk::Escape:
-        inputline = "\x1b";
+        handcode("\x1b");
         break;
     case vk::F7:
-        inputline = "\x07";
+        handcode("\x07");
         break;
     case vk::Shift:
     case vk::Control:
     case vk::Menu:
-        inputline.clear();
+        handcode({});
         break;
     case vk::Left:
     case vk::Up:
@@ -103,7 +112,17 @@ void FormKeyUp(std::uint16_t key, unsigned /*shift*/) {
     // layouts); that key still hands its character, and a chord stays for its own keys.
     if (key == vk::Shift || key == vk::Control || key == vk::Menu) return;
     if (braillekeys) typedkey = emitchord();
-    if (key >= vk::Space) inputline = typedkey;
+    if (key >= vk::Space) {
+        if (!typedkey.empty()) {
+            inputline = typedkey;
+            handedatrelease = typedkey;
+        } else if (inputline != handedatrelease) {
+            // Keys let go together come up back to back, before the program polls: the
+            // chord's other keys, or the second of two letters, must not take away what the
+            // first key-up handed. A code handed at key-down still lasts until a key-up.
+            inputline.clear();
+        }
+    }
     typedkey.clear();
 }
 

@@ -9,6 +9,9 @@ namespace orvela {
 
 // The character typed by the key going down (or a chord's text), handed over at its release.
 extern std::string typedkey;
+// The text the last key-up handed to the program; emptied when a key-down hands a code.
+// While inputline still holds it, a key-up that hands nothing leaves it there.
+extern std::string handedatrelease;
 
 void FormKeyDown(std::uint16_t key, unsigned shift);
 void FormKeyPress(unsigned char character);

@@ -1,12 +1,16 @@
 #include "dialogs/reviewwindow.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <deque>
+#include <memory>
 
 #include "keyboard/echochar.h"
 #include "platform/files/codec.h"
@@ -47,11 +51,80 @@ QString viewtext(const std::string& text) {
     return view + codec::toQString(text.substr(start));
 }
 
+// The review takes the keys from the moment it is asked for. Keys typed before it shows
+// (its notes play first) wait and reach it once it is up; keys the desktop still sends to
+// the window below until it moves the focus go to it too. The mouse and the close command
+// do nothing in the other windows meanwhile, as under any modal window.
+class ReviewTakesInput : public QObject {
+public:
+    ReviewTakesInput() { qApp->installEventFilter(this); }
+    ~ReviewTakesInput() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        // A key handed on is a key of the text, not a shortcut of the window still active.
+        if (handing_ && event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (receiver == Form6 && event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] { handwaiting(); });
+        if (!receiver->isWidgetType() || !Form6) return false;
+        // A message box over the review has the keys.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != Form6) return false;
+        const QWidget* window = static_cast<QWidget*>(receiver)->window();
+        if (window == Form6 || window->windowType() == Qt::Popup) return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            event->accept();  // a key, not a menu command of the window below
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (!Form6->isVisible() || !waiting_.empty())
+                waiting_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+            else
+                hand(event);
+            event->accept();  // taken: not handed on to the window's other widgets
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void hand(QEvent* event) {
+        handing_ = true;
+        QCoreApplication::sendEvent(Form6->virtualscrmemo, event);
+        handing_ = false;
+    }
+    void handwaiting() {
+        while (!waiting_.empty() && Form6 && Form6->isVisible()) {
+            const std::unique_ptr<QKeyEvent> event = std::move(waiting_.front());
+            waiting_.pop_front();
+            hand(event.get());
+        }
+    }
+
+    bool handing_ = false;
+    std::deque<std::unique_ptr<QKeyEvent>> waiting_;
+};
+
 }  // namespace
 
 TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     Form6 = this;
-    setModal(true);
+    // Modal to no window in the toolkit's terms, which would drop the keys the window below
+    // still gets: ReviewTakesInput keeps the rest of the program from the user instead.
+    setWindowModality(Qt::WindowModal);
 
     virtualscrmemo = new QPlainTextEdit(this);
     virtualscrmemo->setReadOnly(true);
@@ -203,13 +276,18 @@ void TForm6::virtualscrmemoKeyUp(std::uint16_t key, unsigned shift) {
 
 void showvirtualscreen() {
     if (!Form6 || peek(kReviewAddress) == 1) return;
-    inputline.clear();
-    Form6->virtualscrmemo->setFocus();
-    Form6->takescreen();
-    reviewsignal();
-    // A screen reader names the window on opening and the main window on closing.
-    if (!speech::screenreaderspeaks()) speech::speak(localized(26));
-    if (Form6->exec() == QDialog::Rejected) {
+    int result;
+    {
+        const ReviewTakesInput input;
+        inputline.clear();
+        Form6->virtualscrmemo->setFocus();
+        Form6->takescreen();
+        reviewsignal();
+        // A screen reader names the window on opening and the main window on closing.
+        if (!speech::screenreaderspeaks()) speech::speak(localized(26));
+        result = Form6->exec();
+    }
+    if (result == QDialog::Rejected) {
         reviewsignal();
         if (!speech::screenreaderspeaks()) speech::speakandwait(localized(30));
     }

@@ -1,6 +1,7 @@
 #include "runtime/input.h"
 
 #include <optional>
+#include <utility>
 
 #include "platform/system/clock.h"
 #include "platform/system/eventpump.h"
@@ -18,6 +19,7 @@ constexpr int kIdleWaitMs = 100;
 constexpr std::int64_t kAtOnceMs = 2;
 
 std::optional<std::int64_t> lastReturn;
+std::function<void(const std::string&)> inputwatch;
 
 bool polledAgainAtOnce() {
     if (!lastReturn) return false;
@@ -33,7 +35,10 @@ std::string getinput() {
     std::string result;
     result.swap(inputline);
     lastReturn = clock().nowMs();
+    if (inputwatch) inputwatch(result);
     return result;
 }
+
+void setinputwatch(std::function<void(const std::string&)> watch) { inputwatch = std::move(watch); }
 
 }  // namespace orvela

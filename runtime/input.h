@@ -1,5 +1,6 @@
 #pragma once
 // The program's key input: one slot that the key handlers replace and getinput empties.
+#include <functional>
 #include <string>
 
 namespace orvela {
@@ -12,5 +13,9 @@ extern std::string inputline;
 // (at most a tenth of a second), so a program polling in a loop neither spins a core
 // nor wakes needlessly; a key arriving meanwhile is returned at once.
 std::string getinput();
+
+// Told each text getinput returns, also an empty one: the key path's tests compare what
+// the program received with what the keys gave. Empty function: no one watches.
+void setinputwatch(std::function<void(const std::string&)> watch);
 
 }  // namespace orvela

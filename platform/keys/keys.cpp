@@ -1,6 +1,8 @@
 #include "platform/keys/keys.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <bitset>
@@ -77,6 +79,29 @@ QString typedtext(const QKeyEvent& event) {
     return event.text();
 }
 
+// The focus losses the key table has been brought up to date with. One count for every
+// filter, as the key table is one: a loss one window has dealt with is not dealt with
+// again at the first key of another.
+unsigned& lossesseen() {
+    static unsigned seen = 0;
+    return seen;
+}
+
+// The question a key filter answers for the object it watches.
+QEvent::Type reportskeysquery() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// Whether a key filter reports the keys of an object: the releases of keys held there
+// reach the key handlers.
+bool reportskeys(QObject* object) {
+    QEvent query(reportskeysquery());
+    query.ignore();
+    QCoreApplication::sendEvent(object, &query);
+    return query.isAccepted();
+}
+
 // Whether a key still held has the code (both Shift keys, keypad and arrow Up, the
 // keys of other layouts' letters): the code is down until the last of them comes up.
 bool heldbyanother(std::uint16_t code) {
@@ -119,7 +144,7 @@ KeyEventFilter::KeyEventFilter(KeyHandlers handlers, QObject* parent)
     static const bool asked = usedetectableautorepeat(true);
     (void)asked;
     watchfocuslosses();
-    focusLossesSeen_ = focuslosses();
+    lossesseen() = focuslosses();
 }
 
 bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -129,7 +154,7 @@ bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         // Only a loss the server reported before this key: one after it is for a later key.
         const unsigned losses = focuslossesat(key.nativeScanCode(), key.timestamp());
-        if (focusLossesSeen_ != losses) losekeys(losses);
+        if (lossesseen() != losses) losekeys(losses);
         if (event->type() == QEvent::KeyPress)
             keyPressed(key);
         else
@@ -146,10 +171,22 @@ bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::FocusOut:
-    case QEvent::WindowDeactivate:
-        losekeys(focuslosses());
+    case QEvent::WindowDeactivate: {
+        // The focus moved to another window of the program whose keys are reported (the
+        // review opening, or closing): the keys held come up there, so they stay held.
+        // What this window made of them is dropped all the same.
+        QObject* focus = QGuiApplication::focusObject();
+        if (focus && focus != watched && reportskeys(focus))
+            handkeysover();
+        else
+            losekeys(focuslosses());
         break;
+    }
     default:
+        if (event->type() == reportskeysquery()) {
+            event->accept();
+            return true;
+        }
         break;
     }
     return QObject::eventFilter(watched, event);
@@ -203,8 +240,13 @@ void KeyEventFilter::keyReleased(const QKeyEvent& event) {
     }
 }
 
+void KeyEventFilter::handkeysover() {
+    deliverPendingRelease();
+    if (handlers_.keysLost) handlers_.keysLost();
+}
+
 void KeyEventFilter::losekeys(unsigned losses) {
-    focusLossesSeen_ = losses;
+    lossesseen() = losses;
     deliverPendingRelease();
     releaseallkeys();  // a key let go elsewhere must not stay down here
     if (handlers_.keysLost) handlers_.keysLost();

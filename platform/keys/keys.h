@@ -41,6 +41,9 @@ void releaseallkeys();
 // release. The key filter asks for it when it is created; off X11 it does nothing.
 bool usedetectableautorepeat(bool on);
 bool detectableautorepeat();
+// Tests without an X server: held keys come as the server sends them with detectable
+// auto-repeat on, or off.
+void assumedetectableautorepeat(bool on);
 // How often the X server has taken the keyboard focus from one of the program's windows.
 // Qt reports no focus change at all when the focus comes back within a moment, yet keys
 // let go meanwhile were let go elsewhere. Watching starts with the first key filter.
@@ -81,10 +84,12 @@ private:
     void deliverPendingRelease();
     // The focus left: a release still waiting goes out, and the keys held are forgotten.
     void losekeys(unsigned losses);
+    // The focus went to another window whose keys are reported: a release still waiting
+    // goes out here, the keys held stay held for that window.
+    void handkeysover();
     void deliverRelease();
 
     KeyHandlers handlers_;
-    unsigned focusLossesSeen_ = 0;
     // Without detectable auto-repeat a release waits briefly: a press of the same key at the
     // same time makes it the server's repeat of a key still held. The timer comes from the
     // event pump, so the wait runs on the same time as every other wait.

@@ -38,6 +38,19 @@ std::deque<KeySent>& keyssent() {
     return sent;
 }
 
+// A focus-out that waits for the next event: the focus moving straight into another of the
+// program's windows (a dialog opening or closing) comes as a focus-out and, next, the
+// focus-in of that window, and the keys held come up there.
+struct Leaving {
+    bool pending = false;
+    xcb_window_t window = 0;
+};
+
+Leaving& leaving() {
+    static Leaving state;
+    return state;
+}
+
 // Counts the X server's focus-out events of the program's windows, before Qt sees them.
 // The focus moving to a window inside one of ours, or the pointer's own focus, loses no keys.
 class FocusWatch : public QAbstractNativeEventFilter {
@@ -46,6 +59,17 @@ public:
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const int kind = event->response_type & 0x7f;
+        if (kind == XCB_FOCUS_IN && leaving().pending) {
+            const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && focus->event != leaving().window) {
+                leaving().pending = false;
+                return false;
+            }
+        }
+        if (leaving().pending) {
+            leaving().pending = false;
+            ++losses();
+        }
         if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE) {
             const auto* key = static_cast<const xcb_key_press_event_t*>(message);
             if (keyssent().size() == kKeysRemembered) keyssent().pop_front();
@@ -54,14 +78,15 @@ public:
         }
         if (kind != XCB_FOCUS_OUT) return false;
         const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
-        if (focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER) ++losses();
+        if (focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+            leaving() = {true, focus->event};
         return false;
     }
 };
 
 }  // namespace
 
-unsigned focuslosses() { return losses(); }
+unsigned focuslosses() { return losses() + (leaving().pending ? 1 : 0); }
 
 unsigned focuslossesat(std::uint32_t scanCode, std::uint64_t timestamp) {
     auto& sent = keyssent();
@@ -71,7 +96,7 @@ unsigned focuslossesat(std::uint32_t scanCode, std::uint64_t timestamp) {
         sent.erase(sent.begin(), at + 1);  // Qt hands keys on in the order they came
         return count;
     }
-    return losses();
+    return focuslosses();
 }
 
 void watchfocuslosses() {
@@ -91,5 +116,7 @@ bool usedetectableautorepeat(bool on) {
 }
 
 bool detectableautorepeat() { return inEffect(); }
+
+void assumedetectableautorepeat(bool on) { inEffect() = on; }
 
 }  // namespace orvela

@@ -270,11 +270,30 @@ TEST_F(KeyTest, ArrowCombinationsWithShiftAndSpace) {
 }
 
 TEST_F(KeyTest, OverlappingLettersHandTheSecondAtTheFirstRelease) {
+    // The first release hands the letter typed last; the second hands nothing, and when
+    // both come up before the program polls it must not take that letter away.
+    const std::vector<Qt::Key> orders[] = {{Qt::Key_A, Qt::Key_B}, {Qt::Key_B, Qt::Key_A}};
+    for (const auto& order : orders) {
+        press(Qt::Key_A);
+        press(Qt::Key_B);
+        release(order[0]);
+        EXPECT_EQ(inputline, "b") << "first release of " << order[0];
+        release(order[1]);
+        EXPECT_EQ(inputline, "b") << "then " << order[1] << ", back to back";
+        inputline.clear();
+
+        press(Qt::Key_A);
+        press(Qt::Key_B);
+        release(order[0]);
+        inputline.clear();  // the program took it between the releases
+        release(order[1]);
+        EXPECT_EQ(inputline, "") << "the second release hands nothing of its own";
+    }
+    // A key-up that hands nothing still ends a code handed at key-down.
     press(Qt::Key_A);
-    press(Qt::Key_B);
     release(Qt::Key_A);
-    EXPECT_EQ(inputline, "b");
-    release(Qt::Key_B);
+    press(Qt::Key_Left);
+    release(Qt::Key_Left);
     EXPECT_EQ(inputline, "");
 }
 

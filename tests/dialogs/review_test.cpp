@@ -1,7 +1,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QWindow>
 #include <QPushButton>
 #include <QTextBlock>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -9,12 +11,14 @@
 #include "keyboard/echokeys.h"
 #include "app/mainwindow.h"
 #include "platform/files/codec.h"
+#include "platform/keys/keys.h"
 #include "platform/testing/fixedscreenreader.h"
 #include "platform/testing/recordingsound.h"
 #include "platform/testing/virtualtime.h"
 #include "runtime/input.h"
 #include "runtime/screen.h"
 #include "model/resourcelocalizer.h"
+#include "model/settings.h"
 #include "speech/speechoutput.h"
 #include "dialogs/reviewwindow.h"
 #include "support/speechrecorder.h"
@@ -427,6 +431,83 @@ TEST_F(ReviewTest, HoldingDownReadsOnlyTheLineReached) {
         QApplication::sendEvent(memo, &up);
     });
     EXPECT_EQ(said, std::vector<std::string>{padded("ctvrty")});
+}
+
+// Up pressed in the main window of a running program opens the review, which takes the
+// keys from that moment: the key's release is the review's key-up on the first line, and
+// the keys that follow are the review's, whether the desktop sends them to the review or,
+// until it has moved the focus, still to the main window.
+TEST_F(ReviewTest, TheKeysFromTheOpeningOnAreTheReviews) {
+    programstarted = true;
+    Form1->show();
+    constexpr quint32 kUpScanCode = 111, kDownScanCode = 116;
+    struct Way {
+        const char* what;
+        std::function<void(QEvent::Type, Qt::Key, quint32)> send;
+        bool scanCodes;  // the toolkit's test delivery carries none
+    } ways[] = {
+        {"the review has the focus",
+         [](QEvent::Type type, Qt::Key key, quint32 scanCode) {
+             QKeyEvent event(type, key, Qt::NoModifier, scanCode, 0, 0);
+             QApplication::sendEvent(Form6->virtualscrmemo, &event);
+         },
+         true},
+        // Through the toolkit's own delivery, which drops keys for a window a modal one blocks.
+        {"the desktop still sends them to the main window",
+         [](QEvent::Type type, Qt::Key key, quint32) {
+             if (type == QEvent::KeyPress)
+                 QTest::keyPress(Form1->windowHandle(), key);
+             else
+                 QTest::keyRelease(Form1->windowHandle(), key);
+         },
+         false},
+    };
+    for (const auto& way : ways) {
+        releaseallkeys();
+        const std::string second = way.what;  // a new screen: the caret starts at the top
+        show({"hra logik.", second});
+        speech->clear();
+        std::vector<std::string> opening;
+        bool closed = false;
+        WhenShown inside(Form6, [&] {
+            opening = speech->spoken();
+            speech->clear();
+            way.send(QEvent::KeyRelease, Qt::Key_Up, kUpScanCode);
+            way.send(QEvent::KeyPress, Qt::Key_Down, kDownScanCode);
+            way.send(QEvent::KeyRelease, Qt::Key_Down, kDownScanCode);
+            time.advance(100);  // a release waits a moment for a repeat's press
+            said = speech->spoken();
+            way.send(QEvent::KeyPress, Qt::Key_Escape, 9);
+            way.send(QEvent::KeyRelease, Qt::Key_Escape, 9);
+            closed = !Form6->isVisible();
+            if (!closed) Form6->reject();
+        });
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, way.scanCodes ? kUpScanCode : 0, 0, 0);
+        QApplication::sendEvent(Form1->printmemo, &up);
+        ASSERT_TRUE(inside.ran()) << way.what;
+        EXPECT_TRUE(closed) << way.what;  // by Escape
+        EXPECT_EQ(opening, std::vector<std::string>{"Obrazovka"}) << way.what;
+        EXPECT_EQ(said, (std::vector<std::string>{padded("hra logik."), padded(second)})) << way.what;
+        EXPECT_TRUE(inputline.empty()) << way.what;
+    }
+    releaseallkeys();
+    programstarted = false;
+}
+
+// Until the desktop moves the focus to the review, the main window is still the active
+// one; its menu shortcuts stay shut all the same: Ctrl+B there is a key of the review, and
+// the Braille keyboard mode does not change.
+TEST_F(ReviewTest, TheMainWindowsShortcutsWaitWhileTheReviewIsOpen) {
+    show({"prvni"});
+    Form1->show();
+    const bool before = braillekeys;
+    review([] {
+        Form1->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), Form1);
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_B, Qt::ControlModifier);
+    });
+    EXPECT_EQ(braillekeys, before);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the key-path fuzz target: real key sequences in the byte
 format keypath_fuzz.cpp reads. Run it from anywhere; it rewrites corpus/keypath/."""
+import base64
 import itertools
 import pathlib
 
 CZ, SK, US = 0, 1, 2
 SOUNDS_OFF = 4
+DETECTABLE_REPEAT = 8
 
 # Key indexes, in the order of the target's layout tables.
 COMMON = ["Escape", "BackSpace", "Tab", "Return", "space", "Shift_L", "Shift_R", "Control_L", "Alt_L",
@@ -29,9 +31,9 @@ def keyindex(layout, name):
 
 
 class Sequence:
-    def __init__(self, layout, sounds=True):
+    def __init__(self, layout, sounds=True, detectable=False):
         self.layout = layout
-        self.bytes = bytearray([layout | (0 if sounds else SOUNDS_OFF)])
+        self.bytes = bytearray([layout | (0 if sounds else SOUNDS_OFF) | (DETECTABLE_REPEAT if detectable else 0)])
 
     def op(self, code, arg=None, gap=2, same_pass=False):
         self.bytes.append(code | (min(gap, 15) << 3) | (0x80 if same_pass else 0))
@@ -56,8 +58,9 @@ class Sequence:
     def repeat(self, held_position, how):
         return self.op(3, (how << 6) | held_position)
 
-    def focus(self):
-        return self.op(5)
+    def focus(self, qt_tells=False):
+        """The focus leaves (or comes back); Qt reports a loss with an odd gap, else only the server does."""
+        return self.op(5, gap=3 if qt_tells else 2)
 
     def braille(self):
         return self.op(6)
@@ -77,13 +80,15 @@ class Sequence:
                 self.tap(c)
         return self
 
-    def chord(self, dots, press_order=None, release_order=None, same_pass=False):
+    def chord(self, dots, press_order=None, release_order=None, same_pass=False, together=False):
+        """together: the keys come up back to back, before the game polls."""
         keys = {"1": "f", "2": "d", "3": "s", "4": "j", "5": "k", "6": "l", " ": "space"}
         names = [keys[d] for d in dots]
         for name in press_order or names:
             self.down(name, same_pass=same_pass)
-        for name in release_order or names:
-            self.up(name, gap=1)
+        ups = release_order or names
+        for i, name in enumerate(ups):
+            self.up(name, gap=1, same_pass=together and i < len(ups) - 1)
         return self
 
     def answerchords(self, *chords):
@@ -139,6 +144,28 @@ def seeds():
         "j").waitforquestion().chord("1")
     out["focus-alt-tab"] = Sequence(US).waitforquestion().focus().down("Alt_L").down("Tab").focus().up(
         "Tab").up("Alt_L").type("a")
+    # Fingers lifted together: chords and two rolled letters come up back to back, with
+    # the releases held back for a repeat's press or (detectable auto-repeat) not.
+    for detectable, name in ((False, ""), (True, "-detectable")):
+        s = Sequence(CZ, detectable=detectable).braille()
+        for dots in ("12", "1356", "124", "1"):
+            s.waitforquestion().chord(dots, together=True)
+        out["chord-together" + name] = s
+        s = Sequence(US, detectable=detectable)
+        for order in (("a", "b"), ("b", "a")):
+            s.waitforquestion().down("a").down("b").up(order[0], same_pass=True).up(order[1])
+        out["letters-together" + name] = s.waitforquestion().down("Left").tap("c").up("Left")
+    out["held-letter-detectable"] = Sequence(US, detectable=True).waitforquestion().down("a").repeat(0, 0).repeat(
+        0, 1).up("a").type("n")
+    out["focus-qt"] = Sequence(CZ).braille().waitforquestion().down("f").down("j").focus(qt_tells=True).up(
+        "f").focus().up("j").waitforquestion().chord("1").waitforquestion().down("a").focus(qt_tells=True).focus().up(
+        "a").type("x")
+    # Found by the fuzzer: key-ups held back for a repeat's press while the game's blocking
+    # pauses move the clock on without handling events.
+    out["found-blocking-pause"] = base64.b64decode(
+        "AhYUgBAlECEQIggiCGEIJhSAECUQIRArCCUIIiVpaWlpaWlpaWlpIWlpCGlpaWlpaWlpaWlpaSVpaWlpMzBpaWlpaWlpaWlpaWlpaWlpaWlpaWlp"
+        "REZLppaXnpaKlpZpaWlpaWlpaWlpaRQiCCUIIIAYJRAhEGlpaSoIJQghCCI=")
+    out["found-repeat-at-due"] = base64.b64decode("AN6WFIAQIhAhE0ETwRPBAQAAAAAAAAATgROBFwE=")
     # Alt+F4 in the middle of a game.
     out["alt-f4"] = Sequence(US).type("a").down("Alt_L").down("F4")
     return out
@@ -150,7 +177,7 @@ def main():
     for old in folder.iterdir():
         old.unlink()
     for name, sequence in seeds().items():
-        (folder / name).write_bytes(bytes(sequence.bytes))
+        (folder / name).write_bytes(sequence if isinstance(sequence, bytes) else bytes(sequence.bytes))
 
 
 if __name__ == "__main__":

@@ -1,12 +1,14 @@
-// Key sequences as X11 reports them, driven through the key layer and the main window's
-// key handlers while the logic game runs on virtual time with recording sound and
-// speech. Every event must leave the key state consistent with the keys actually held,
-// every text handed to the program must be one the handlers can produce, the screen must
-// hold only what the game printed, and after the last key the game must come back to
-// its wait for a key.
+// Key sequences as X11 reports them: the server's events go through the key layer's watch
+// on the server, then Qt delivers them to the main window's focus widget, while the
+// logic game runs on virtual time with recording sound and speech. Every text the game
+// receives must be the one a reference (keypathmodel.h) works out from the key events
+// alone: a text lost, added or out of order fails. The screen must hold only what the
+// game printed, and after the last key the game must come back to its wait for a key.
 //
 // The input, byte by byte (see tests/fuzz/keypath_corpus.py, which writes the seeds):
-//   header: bits 0-1 the layout (cz, sk, us), bit 2 the device sounds off.
+//   header: bits 0-1 the layout (cz, sk, us), bit 2 the device sounds off, bit 3 the
+//           server's detectable auto-repeat on (held keys send presses alone and one
+//           release; releases are no longer held back for a repeat's press).
 //   steps:  an operation byte, then an argument byte for most. Operation bits 0-2:
 //           0-2 key: the argument picks a key of the layout; it goes down when it is up
 //               and comes up when it is down
@@ -15,15 +17,19 @@
 //               auto-repeat, or one it did not
 //           4   idle: the game runs (argument & 15) + 1 passes without keys; with bit 7
 //               of the argument, until it waits for a key
-//           5   focus leaves the window, or comes back (no argument)
+//           5   focus leaves the window, or comes back (no argument); when it leaves,
+//               Qt reports it with bit 3 of the operation, else only the server does
 //           6   the Braille keyboard menu command (no argument)
 //           7   every held key comes up, in the order pressed or (argument odd) the reverse
 //           Bits 3-6 of the operation: milliseconds added to the event's time stamp.
 //           Bit 7: the next step comes in the same pass over the events.
 // One step is handled at each pass the game makes over the window events; once the
 // steps are used up, the keys still held come up and the game must reach its wait.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <algorithm>
@@ -38,6 +44,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <xcb/xcb.h>
 
 #include "model/datafiles.h"
 #include "model/settings.h"
@@ -67,6 +74,7 @@
 #include "runtime/soundcommands.h"
 #include "speech/drivers.h"
 #include "speech/speechoutput.h"
+#include "keypathmodel.h"
 
 namespace orvela {
 namespace {
@@ -222,6 +230,15 @@ struct Environment {
             throw ProcessEnded{};
         });
         createwindows();
+        Form1->show();  // keys go to its screen, which has the focus, through Qt's delivery
+        Form1->activateWindow();
+        QApplication::processEvents();
+        if (QApplication::focusWidget() != Form1->printmemo) fail("the main window's screen has no focus");
+        // A run is in progress, as Start leaves the menu: its shortcuts that would disturb
+        // it are off, Ctrl+B stays.
+        for (QAction* item : {Form1->Startsubmenu, Form1->soundssubmenu, Form1->environmentsubmenu,
+                              Form1->Voicesubmenu, Form1->usesapi5submenu, Form1->helpmenu->menuAction()})
+            item->setEnabled(false);
         for (std::size_t i = 0; i < brlcharcount; ++i) chordtexts.insert(brlchars[i].character);
         chordtexts.insert(" ");
     }
@@ -268,24 +285,29 @@ public:
         const std::uint8_t header = size > 0 ? *data_++ : 0;
         keys_ = &layout(header % 3);
         orvelasounds = !(header & 4);
-        filter_ = std::make_unique<KeyEventFilter>(
-            KeyHandlers{[this](std::uint16_t code, unsigned shift) { keyDown(code, shift); },
-                        [this](unsigned char c) { keyPress(c); },
-                        [this](std::uint16_t code, unsigned shift) { keyUp(code, shift); }, [] { keyslost(); }});
-        time_.onPass = [this] { pass(); };
+        assumedetectableautorepeat(header & 8);
+        time_.onPass = [this] {
+            clockpass();
+            pass();
+        };
         time_.onStall = [this] { stalled(); };
+        time_.onSleep = [this](int) { slept_ = true; };
         screen().onChanged = [this] { screenChanged_ = true; };
         environment().speech.state().onText = [this](const std::string& text) {
             for (const char c : text) printed_.set(static_cast<unsigned char>(c));
         };
         for (const char c : std::string(" .,;?")) printed_.set(static_cast<unsigned char>(c));
+        setinputwatch([this](const std::string& text) { taken(text); });
     }
 
     ~Session() {
         time_.onPass = nullptr;
         time_.onStall = nullptr;
+        time_.onSleep = nullptr;
         screen().onChanged = nullptr;
         environment().speech.state().onText = nullptr;
+        setinputwatch(nullptr);
+        assumedetectableautorepeat(false);
     }
 
     // Runs the game until the steps are used up and it waits for a key again.
@@ -301,7 +323,7 @@ public:
             if (environment().processEnded) return;
             throw;
         }
-        finalcheck();
+        checkscreen();
     }
 
 private:
@@ -332,10 +354,30 @@ private:
             fail("the game does not come back to its wait for a key");
     }
 
+    // Which of the key layer's timers have run, as the pass over the events begins: its
+    // timers run right after this, so those of the last pass have; a wait that moved the
+    // clock on ran those due on the way, a blocking sleep none.
+    void clockpass() {
+        const std::int64_t now = time_.nowMs();
+        fired_ = advanced_ && !slept_ ? now : lastPass_;
+        advanced_ = slept_ = false;
+        lastPass_ = now;
+        ++passes_;
+    }
+
+    // After events handled inside a step (the Braille switch's notes): the timers due by
+    // the last of those passes have run.
+    void handledsince(long passesBefore) {
+        if (passes_ != passesBefore) fired_ = std::max(fired_, lastPass_);
+    }
+
     // The game polls for a key and finds none.
     void stalled() {
         idleUntilWait_ = false;
-        if (data_ < end_ || !held_.empty() || pendingScan_) return;
+        fired_ = time_.nowMs();  // the events were just handled
+        advanced_ = true;        // the wait moves the clock on, running the timers due
+        model_.settle(fired_);
+        if (data_ < end_ || !held_.empty() || model_.pending()) return;
         if (stalls_++ == 0) {
             stallAt_ = time_.nowMs();
             return;
@@ -369,12 +411,12 @@ private:
             case 0:
             case 1: press(k, (arg >> 6) == 1); break;  // the server's repeated press
             case 2:                                  // a pair Qt recognised
-                send(QEvent::KeyRelease, k, true, false);
-                send(QEvent::KeyPress, k, true, false);
+                send(QEvent::KeyRelease, k, true);
+                send(QEvent::KeyPress, k, true);
                 break;
             default:  // a pair Qt took for a release and a press at the same time
-                send(QEvent::KeyRelease, k, false, true);
-                send(QEvent::KeyPress, k, false, false);
+                send(QEvent::KeyRelease, k, false);
+                send(QEvent::KeyPress, k, false);
                 break;
             }
             break;
@@ -389,19 +431,19 @@ private:
         }
         case 5:
             focused_ = !focused_;
-            if (!focused_) {
-                QFocusEvent out(QEvent::FocusOut);
-                filter_->eventFilter(&target_, &out);
-                pendingScan_.reset();
-                reported_.clear();
-                checkstate("focus loss");
-            }
+            if (!focused_) losefocus((op >> 3) & 1);
             break;
         case 6:
             // Each switch writes the settings file: a few per sequence are enough.
             if (!toggling_ && toggles_++ < kToggleLimit) {
                 toggling_ = true;
+                const long passesBefore = passes_;
                 braillekeyboarditemClick();
+                handledsince(passesBefore);
+                // A key-up waiting went out during the switch's notes (they handle the
+                // events), before the switch.
+                model_.settle(fired_);
+                model_.togglebraille();
                 toggling_ = false;
             }
             break;
@@ -418,12 +460,12 @@ private:
 
     void press(std::size_t k, bool autorepeat) {
         if (!isheld(k)) held_.push_back(k);
-        send(QEvent::KeyPress, k, autorepeat, false);
+        send(QEvent::KeyPress, k, autorepeat);
     }
 
     void release(std::size_t k) {
         held_.erase(std::find(held_.begin(), held_.end(), k));
-        send(QEvent::KeyRelease, k, false, false);
+        send(QEvent::KeyRelease, k, false);
         ++stamp_;
     }
 
@@ -433,8 +475,54 @@ private:
         return false;
     }
 
-    // The event X11 gives for a key, with the modifiers held before it.
-    void send(QEvent::Type type, std::size_t k, bool autorepeat, bool pairRelease) {
+    // The X server sends the focus to another window; Qt reports it at once, or (when the
+    // focus comes back within a moment) not at all.
+    void losefocus(bool qtTells) {
+        xcb_focus_out_event_t out{};
+        out.response_type = XCB_FOCUS_OUT;
+        out.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+        out.event = 1;
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &out, &result);
+        model_.focuslost(qtTells);
+        if (qtTells) {
+            QFocusEvent event(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(target(), &event);
+            checkkeytable();
+        }
+    }
+
+    // Where Qt delivers a key of the main window: the screen, which has the focus.
+    static QWidget* target() { return Form1->printmemo; }
+
+    // Sees each key press that reaches the screen, before the key handlers do.
+    class PressWatch : public QObject {
+    public:
+        explicit PressWatch(bool& saw) : saw_(saw) { target()->installEventFilter(this); }
+        ~PressWatch() override { target()->removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) saw_ = true;
+            return false;
+        }
+
+    private:
+        bool& saw_;
+    };
+
+    // Alt let go alone, or a menu's Alt+letter, puts the menu bar in charge of the keys, as
+    // on any desktop: the keys held are lost to the screen. The user goes back to it
+    // (Escape) before the next key.
+    void keepfocus() {
+        if (QApplication::focusWidget() == target()) return;
+        model_.focuslost(true);
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        target()->setFocus();
+        if (QApplication::focusWidget() != target()) fail("the screen does not take the focus back");
+    }
+
+    // The event X11 gives for a key, with the modifiers held before it: the server sends
+    // it (the key layer's native filter sees it), then Qt hands it to the focus widget.
+    void send(QEvent::Type type, std::size_t k, bool autorepeat) {
         if (!focused_) return;  // the server sends it to another window
         const KeyDef& def = (*keys_)[k];
         const bool shift = roleheld(Role::shift), ctrl = roleheld(Role::ctrl), alt = roleheld(Role::alt),
@@ -452,64 +540,63 @@ private:
         const QString typed = text ? QString::fromUcs4(&text, 1) : QString();
         QKeyEvent event(type, qtKey, mods, def.scanCode, sym.keysym, 0, typed, autorepeat);
         event.setTimestamp(stamp_);
-        current_ = def.scanCode;
-        releasing_ = type == QEvent::KeyRelease;
-        filter_->eventFilter(&target_, &event);
-        releasing_ = false;
-        if (type == QEvent::KeyRelease && !autorepeat && !pairRelease && reported_.count(def.scanCode))
-            pendingScan_ = def.scanCode;
-        checkstate("an event");
-    }
 
-    // -- the handlers, watched --
-    void keyDown(std::uint16_t code, unsigned shift) {
-        const auto known = reported_.find(current_);
-        if (keyrepeats() != (known != reported_.end())) fail("a key-down repeats a key not held, or the reverse");
-        if (known != reported_.end() && known->second != code) fail("a repeated key-down changes its code");
-        reported_[current_] = code;
-        if (code < 256 && std::find(codes_.begin(), codes_.end(), code) == codes_.end()) codes_.push_back(code);
-        FormKeyDown(code, shift);
-        checkinput("key-down");
-    }
+        const unsigned char byte = codec::cp1250FromUnicode(text);
+        const bool pressesKey = text != 0 && qtKey != Qt::Key_Delete && (byte != 0 || text == 0);
+        const keypath::KeyEvent modelled{def.scanCode, virtualkey(event), shiftstate(event), stamp_,
+                                         sym.keysym >= 0xfe50 && sym.keysym <= 0xfe8f, def.role != Role::ordinary,
+                                         text != 0, pressesKey ? std::optional<unsigned char>(byte) : std::nullopt};
+        model_.settle(fired_);
+        const keypath::KeyModel before = model_;
+        const bool brailleBefore = braillekeys;
+        if (type == QEvent::KeyPress)
+            model_.press(modelled);
+        else
+            model_.release(modelled, autorepeat,
+                           detectableautorepeat() ? std::nullopt : std::optional(time_.nowMs() + kRepeatPairMs));
 
-    void keyPress(unsigned char c) {
-        FormKeyPress(c);
-        checkinput("key press");
-    }
-
-    void keyUp(std::uint16_t code, unsigned shift) {
-        if (!pendingScan_) fail("a key-up for a key that was not released");
-        const auto known = reported_.find(*pendingScan_);
-        if (known == reported_.end()) fail("a key-up without its key-down");
-        if (known->second != code) fail("a key-up reports another code than its key-down");
-        reported_.erase(known);
-        pendingScan_.reset();
-        FormKeyUp(code, shift);
-        checkinput("key-up");
-        if (braillekeys && allup() && !brlchord.empty())
-            fail("a Braille chord stays after every key came up");
-        checkstate("a key-up");
-    }
-
-    // -- invariants --
-    // Every key is up and the key layer has had every release.
-    bool allup() const { return held_.empty() && !pendingScan_ && !releasing_; }
-
-    void checkinput(const char* after) {
-        if (!inputline.empty() && !producible(inputline))
-            fail(std::string("after a ") + after + " inputline holds a text no key gives");
-    }
-
-    void checkstate(const char* after) {
-        // Only a code once reported down can be in the key table.
-        for (const std::uint16_t code : codes_) {
-            bool expected = false;
-            for (const auto& [scan, reportedCode] : reported_) expected = expected || reportedCode == code;
-            if (keydown(code) != expected)
-                fail(std::string("after ") + after + " the key table disagrees with the keys reported down");
+        xcb_key_press_event_t native{};
+        native.response_type = type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        native.detail = static_cast<xcb_keycode_t>(def.scanCode);
+        native.time = static_cast<xcb_timestamp_t>(stamp_);
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &native, &result);
+        screenSaw_ = false;
+        const long passesBefore = passes_;
+        QApplication::sendEvent(target(), &event);
+        handledsince(passesBefore);
+        if (type == QEvent::KeyPress && !screenSaw_) {
+            // A menu shortcut took the key (Ctrl+B, the one a run leaves on, or a menu's
+            // Alt+letter): it never reached the key handlers. The Braille switch's notes
+            // handle the events, so a key-up waiting may have gone out before it.
+            model_ = before;
+            model_.settle(fired_);
+            if (braillekeys != brailleBefore) model_.togglebraille();
         }
-        if (allup() && !reported_.empty())
-            fail(std::string("after ") + after + " a key is reported held after every key came up");
+        keepfocus();
+        if (modelled.code != 0 && modelled.code < 256) codes_.set(modelled.code);
+        checkkeytable();
+    }
+
+    // The key layer's table of keys down agrees with the reference's.
+    void checkkeytable() {
+        model_.settle(fired_);
+        for (std::uint16_t code = 1; code < 256; ++code)
+            if (codes_.test(code) && keydown(code) != model_.down(code))
+                fail("the keys down disagree with the keys pressed and let go");
+    }
+
+    // -- the oracle --
+    // The program took a text: it must be the one the keys left waiting, if any.
+    void taken(const std::string& text) {
+        if (gameOver_) return;
+        if (!text.empty() && !producible(text)) fail("the program received a text no key gives");
+        fired_ = time_.nowMs();  // getinput has just handled the events
+        model_.settle(fired_);
+        const keypath::Text expected = model_.slot();
+        if (!model_.take(text))
+            fail("the program received \"" + text + "\" where the keys left \"" + *expected +
+                 "\" (a text lost, added or out of order)");
     }
 
     void checkscreen() {
@@ -520,32 +607,28 @@ private:
                 if (!printed_.test(static_cast<unsigned char>(c))) fail("the screen holds a byte the game did not print");
     }
 
-    void finalcheck() {
-        checkscreen();
-        checkstate("the last key");
-        if (!reported_.empty()) fail("a key is reported held at the end");
-    }
-
     static constexpr long kPassLimit = 200'000;
     static constexpr int kToggleLimit = 4;
     static constexpr std::int64_t kSettleMs = 1000;  // a release waiting for its pair arrives
     static constexpr std::int64_t kVirtualLimitMs = 30 * 60 * 1000;
+    // How long the key layer keeps a key-up for the press of a repeat.
+    static constexpr std::int64_t kRepeatPairMs = 25;
 
     testing::VirtualTime& time_;
     const std::uint8_t* data_;
     const std::uint8_t* end_;
     const std::vector<KeyDef>* keys_;
-    std::unique_ptr<KeyEventFilter> filter_;
-    QObject target_;
-    std::vector<std::size_t> held_;              // keys physically down, in the order pressed
-    std::map<quint32, std::uint16_t> reported_;  // scan code -> code reported at its key-down
-    std::vector<std::uint16_t> codes_;            // every code reported down in this sequence
-    std::optional<quint32> pendingScan_;         // a release the key layer has not reported yet
-    quint32 current_ = 0;
+    std::vector<std::size_t> held_;  // keys physically down, in the order pressed
+    // What the program must find waiting, by the reference.
+    keypath::KeyModel model_;
+    std::int64_t fired_ = 0;     // the key layer's timers due by then have run
+    std::int64_t lastPass_ = 0;  // when the last pass over the events began
+    bool advanced_ = false;      // a wait moved the clock on since, running the timers due
+    bool slept_ = false;         // a blocking sleep moved it on since, running none
+    long passes_ = 0;
     quint64 stamp_ = 1000;
     bool focused_ = true;
     bool delivering_ = false;
-    bool releasing_ = false;  // a release is being sent
     bool toggling_ = false;
     bool gameOver_ = false;
     int toggles_ = 0;
@@ -557,6 +640,9 @@ private:
     std::int64_t stallAt_ = 0;
     bool screenChanged_ = false;
     std::bitset<256> printed_;
+    std::bitset<256> codes_;  // every code a key event gave
+    bool screenSaw_ = false;
+    PressWatch pressWatch_{screenSaw_};
 };
 
 // Everything a sequence may have changed goes back to how a fresh start leaves it.
@@ -605,6 +691,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Session session(time, data, size);
         session.run();
     }
+    // The main window's key filter outlives the sequence: a key-up it still holds back goes
+    // out now, with the timer of this sequence's clock.
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(Form1->printmemo, &out);
     speech::freshspeech();
     clear(returnstack);
     return 0;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "support/speechdaemon.h"
 #include "support/xsession.h"
@@ -28,9 +29,39 @@ protected:
     }
     std::string said() const { return speechd.spoken().join(" | ").toStdString(); }
 
+    // Starts the program on the Slovak layout and the game in it, at its first question.
+    ::testing::AssertionResult startgame() {
+        if (!speechd.ready()) return ::testing::AssertionFailure() << "speech-dispatcher did not start";
+        if (!x.ready()) return ::testing::AssertionFailure() << "no X display";
+        if (!x.setlayout("sk")) return ::testing::AssertionFailure() << "setxkbmap -layout sk";
+        QFile settings(dir.filePath("orvela.ini"));
+        if (!settings.open(QIODevice::WriteOnly)) return ::testing::AssertionFailure() << "no settings file";
+        settings.write("[Voice]\nsapi5=1\n");
+        settings.close();
+        QProcessEnvironment env;
+        env.insert("SPEECHD_ADDRESS", speechd.address());
+        orvela_ = std::make_unique<testing::OrvelaRun>(x, dir.path(), env);
+        const QString window = x.waitForWindow("Orvela Basicu");
+        if (window.isEmpty()) return ::testing::AssertionFailure() << "the main window did not show";
+        x.xdotool({"windowactivate", "--sync", window});
+        x.xdotool({"key", "ctrl+s"});
+        return asked(u("keď chceš kódy napíš ,a, inak napíš hociktoré iné písmeno."));
+    }
+
+    // The review window is on the screen.
+    ::testing::AssertionResult reviewshown() {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (!x.xdotool({"search", "--onlyvisible", "--name", "^Obrazovka$"}).isEmpty())
+                return ::testing::AssertionSuccess();
+            QThread::msleep(100);
+        }
+        return ::testing::AssertionFailure() << "the review did not show; spoken: " << said();
+    }
+
     testing::RecordingSpeechDaemon speechd;
     testing::XSession x;
     QTemporaryDir dir;
+    std::unique_ptr<testing::OrvelaRun> orvela_;
     qsizetype next_ = 0;
 };
 
@@ -87,6 +118,31 @@ TEST_F(SlovakKeyboardGame, AWholeGameWithShiftedDigitsAComposedLetterAndAHeldKey
     ASSERT_LT(games + 1, spoken.size());
     EXPECT_EQ(spoken[games + 1], "1") << said();
     EXPECT_EQ(spoken.count(u("vlož prvé číslo")), 1) << said();
+}
+
+// Up tapped at a question opens the screen review, and its release reads the first line.
+// The review takes the keys from the moment it opens: Down typed right after Up, before
+// the window manager has given the review the focus, reads the second line.
+// The review is seen by its window: its spoken name goes through the speech service like
+// the line it reads next, and the test is about the keys.
+TEST_F(SlovakKeyboardGame, TheReviewTakesTheKeysFromTheMomentItOpens) {
+    ASSERT_TRUE(startgame());
+    x.xdotool({"key", "Up"});
+    ASSERT_TRUE(reviewshown());
+    ASSERT_TRUE(asked(u("hra logik.")));
+    x.xdotool({"key", "Escape"});
+    ASSERT_TRUE(asked(u("konec obrazovky")));
+
+    x.xdotool({"key", "Up", "Down"});
+    ASSERT_TRUE(reviewshown());
+    ASSERT_TRUE(asked(u("hladaňie správnej kombinácie čísiel 1 až ďeveť.")));
+    x.xdotool({"key", "Escape"});
+    ASSERT_TRUE(asked(u("konec obrazovky")));
+
+    // The game goes on with the next key, and none of the review's reached it.
+    x.xdotool({"key", "x"});
+    ASSERT_TRUE(asked(u("keď chceš pravidlá napíš ,a,")));
+    EXPECT_EQ(speechd.spoken().count(u("keď chceš kódy napíš ,a, inak napíš hociktoré iné písmeno.")), 1) << said();
 }
 
 }  // namespace

@@ -87,6 +87,13 @@ protected:
             if (call.handler == "up" && call.code >= 0x20) texts.push_back(call.inputline.toStdString());
         return texts;
     }
+    // The texts the polling program took (--poll).
+    static std::vector<std::string> taken(const std::vector<Call>& calls) {
+        std::vector<std::string> texts;
+        for (const auto& call : calls)
+            if (call.handler == "take") texts.push_back(call.inputline.toStdString());
+        return texts;
+    }
     static std::vector<std::string> pressed(const std::vector<Call>& calls) {
         std::vector<std::string> characters;
         for (const auto& call : calls)
@@ -156,6 +163,27 @@ TEST_F(KeysOnX11, UsLayoutAndTheBrailleKeysOfEveryLayout) {
                     ElementsAre("78", "", "", "", "", ""))
             << layout;
     }
+}
+
+// Keys let go together come up back to back, all handled before the program polls: the
+// first key-up hands the text, and the key-ups after it, which hand nothing, leave it.
+TEST_F(KeysOnX11, KeysLetGoTogetherHandTheirTextOnce) {
+    ASSERT_TRUE(start("us", {"--braille", "--poll"}));
+    struct Case {
+        QStringList keys;
+        const char* text;
+    } chords[] = {{{"f", "d"}, "62"}, {{"f", "s", "k", "l"}, "79"}};
+    for (const auto& chord : chords)
+        for (int run = 1; run <= 10; ++run)
+            EXPECT_THAT(taken(calls(QStringList{"keydown"} + chord.keys + QStringList{"keyup", "--delay", "0"} + chord.keys)),
+                        ElementsAre(chord.text))
+                << chord.keys.join('+').toStdString() << ", run " << run;
+    // Two letters rolled over and let go together: the first key-up hands the letter typed
+    // last, whichever key comes up first.
+    ASSERT_TRUE(start("us", {"--poll"}));
+    for (const QStringList& order : {QStringList{"a", "b"}, QStringList{"b", "a"}})
+        EXPECT_THAT(taken(calls(QStringList{"keydown", "a", "b", "keyup", "--delay", "0"} + order)), ElementsAre("62"))
+            << order.join(", ").toStdString();
 }
 
 TEST_F(KeysOnX11, AHeldKeyAndAHeldChordGiveOneKeyUpAndOneText) {

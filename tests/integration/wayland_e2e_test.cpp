@@ -208,6 +208,37 @@ TEST_P(WaylandDesktop, AWholeGameByKeysOnTheCzechLayoutIsHeardInOrder) {
     EXPECT_EQ(spoken.count(u("vlož prvé číslo")), 1) << said();
 }
 
+// Braille chords whose keys come up at one instant, in one report of the keyboard: the
+// game takes each chord's letter ("b", then "z": neither the codes nor the rules).
+TEST_P(WaylandDesktop, ChordsLetGoTogetherReachTheGame) {
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(startGame());
+    ASSERT_TRUE(asked(u("keď chceš kódy napíš ,a, inak napíš hociktoré iné písmeno.")));
+    ASSERT_TRUE(sway_->key("ctrl+b"));
+    ASSERT_TRUE(sway_->keydown("f+d"));
+    ASSERT_TRUE(sway_->keyup("f+d"));
+    ASSERT_TRUE(asked(u("keď chceš pravidlá napíš ,a,")));
+    ASSERT_TRUE(sway_->keydown("f+s+k+l"));
+    ASSERT_TRUE(sway_->keyup("f+s+k+l"));
+    ASSERT_TRUE(asked(u("napíš s kolkými číslami chceš hrať:")));
+}
+
+// Up opens the review and its release reads the first line; Down typed at once, before
+// the compositor has given the review the focus, reaches the review and reads the second.
+TEST_P(WaylandDesktop, TheReviewTakesAKeyTypedAtOnce) {
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(startGame());
+    ASSERT_TRUE(asked(u("keď chceš kódy napíš ,a, inak napíš hociktoré iné písmeno.")));
+    ASSERT_TRUE(sway_->key("Up"));
+    ASSERT_TRUE(sway_->key("Down"));
+    // Seen by its window: its spoken name goes through the speech service like the lines.
+    ASSERT_TRUE(sway_->waitForFocus("Obrazovka"));
+    ASSERT_TRUE(asked(u("hra logik.")));
+    ASSERT_TRUE(asked(u("hladaňie správnej kombinácie čísiel 1 až ďeveť.")));
+    ASSERT_TRUE(sway_->key("Escape"));
+    ASSERT_TRUE(asked("konec obrazovky"));
+}
+
 TEST_P(WaylandDesktop, AltF4DuringAGameSavesTheImageAndEndsWithZero) {
     ASSERT_TRUE(launch());
     ASSERT_TRUE(startGame());

@@ -24,7 +24,7 @@ using ::testing::ElementsAre;
 
 constexpr const char* kTable =
     "[prefixes]\r\n#cap=46\r\n#num=3456\r\n"
-    "[characters]\r\na=1\r\n,=2\r\nb=12\r\nd=145\r\nf=124\r\n"
+    "[characters]\r\na=1\r\n,=2\r\nb=12\r\nd=145\r\nf=124\r\nx=1356\r\n"
     "[#cap]\r\nA=1\r\n"
     "[#num]\r\n1=1\r\n";
 
@@ -47,14 +47,20 @@ protected:
     QWidget* memo() { return Form1->printmemo; }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyPress(memo(), key, mods); }
     void release(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyRelease(memo(), key, mods); }
-    // Presses the keys in order, then releases them in the given order; returns each
-    // text the program could have taken at a release.
+    // What the program takes when it polls: the pending text, emptied.
+    static std::string take() {
+        std::string text;
+        text.swap(inputline);
+        return text;
+    }
+    // Presses the keys in order, then releases them in the given order; returns what the
+    // program takes when it polls after each release.
     std::vector<std::string> chord(std::vector<Qt::Key> down, std::vector<Qt::Key> up) {
         for (auto key : down) press(key);
         std::vector<std::string> handed;
         for (auto key : up) {
             release(key);
-            handed.push_back(inputline);
+            handed.push_back(take());
         }
         return handed;
     }
@@ -65,6 +71,21 @@ TEST_F(BrailleKeyboardTest, ChordIsEmittedOnceAtTheFirstReleaseInAnyOrder) {
         {Qt::Key_F, Qt::Key_D, Qt::Key_J}, {Qt::Key_J, Qt::Key_F, Qt::Key_D}, {Qt::Key_D, Qt::Key_J, Qt::Key_F}};
     for (const auto& order : orders)
         EXPECT_THAT(chord({Qt::Key_F, Qt::Key_D, Qt::Key_J}, order), ElementsAre("f", "", ""));
+}
+
+TEST_F(BrailleKeyboardTest, KeysLetGoTogetherHandTheChordForTheNextPoll) {
+    // Fingers lifted at once: the key-ups come back to back, before the program polls.
+    struct Case {
+        std::vector<Qt::Key> keys;
+        std::string text;
+    } cases[] = {{{Qt::Key_F, Qt::Key_D}, "b"}, {{Qt::Key_F, Qt::Key_S, Qt::Key_K, Qt::Key_L}, "x"}};
+    for (const auto& c : cases) {
+        for (const auto& order : {c.keys, std::vector<Qt::Key>(c.keys.rbegin(), c.keys.rend())}) {
+            for (auto key : c.keys) press(key);
+            for (auto key : order) release(key);
+            EXPECT_EQ(take(), c.text) << c.text << " released from " << order.front();
+        }
+    }
 }
 
 TEST_F(BrailleKeyboardTest, ChordGrowsAsKeysGoDown) {
@@ -84,10 +105,10 @@ TEST_F(BrailleKeyboardTest, AHeldChordIsEmittedOnce) {
     press(Qt::Key_D);
     EXPECT_EQ(brlchord, "12");
     release(Qt::Key_F);
-    EXPECT_EQ(inputline, "b");
+    EXPECT_EQ(take(), "b");
     press(Qt::Key_D);  // still held after the chord's first release: no chord of its own
     release(Qt::Key_D);
-    EXPECT_EQ(inputline, "");
+    EXPECT_EQ(take(), "");
 }
 
 TEST_F(BrailleKeyboardTest, ShiftDuringAChordLosesIt) {
@@ -118,10 +139,11 @@ TEST_F(BrailleKeyboardTest, AChordHeldOverAModeSwitchIsDropped) {
     press(Qt::Key_F);
     Form1->braillekeyboarditem->trigger();  // off, by the mouse while F is held
     release(Qt::Key_F);
+    EXPECT_NE(take(), "a");  // F's chord went with the mode
     press(Qt::Key_Q);
     Form1->braillekeyboarditem->trigger();  // on again while Q is held
     release(Qt::Key_Q);
-    EXPECT_EQ(inputline, "");  // not the "a" of F's chord
+    EXPECT_EQ(take(), "");
 }
 
 TEST_F(BrailleKeyboardTest, AFocusLossDropsTheChordBeingTyped) {

@@ -32,6 +32,7 @@ public:
         keep(ramimage);
         keep(inputline);
         keep(typedkey);
+        keep(handedatrelease);
         keep(lastoctave);
         keep(lastduration);
         keep(soundplaying);

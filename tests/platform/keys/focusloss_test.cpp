@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include <xcb/xcb.h>
@@ -40,12 +41,15 @@ protected:
         event.time = time;
         serverSends(&event);
     }
-    static void serverFocusOut(std::uint8_t detail) {
-        xcb_focus_out_event_t event{};
-        event.response_type = XCB_FOCUS_OUT;
+    static void serverFocus(std::uint8_t kind, std::uint8_t detail, xcb_window_t window) {
+        xcb_focus_in_event_t event{};
+        event.response_type = kind;
         event.detail = detail;
+        event.event = window;
         serverSends(&event);
     }
+    static void serverFocusOut(std::uint8_t detail, xcb_window_t window = 1) { serverFocus(XCB_FOCUS_OUT, detail, window); }
+    static void serverFocusIn(std::uint8_t detail, xcb_window_t window) { serverFocus(XCB_FOCUS_IN, detail, window); }
     // Qt hands the key on, with the scan code and time the server gave it.
     void qtHandsPress(Qt::Key key, xcb_keycode_t code, xcb_timestamp_t time, const QString& text = {}) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, code, 0, 0, text);
@@ -75,6 +79,38 @@ TEST_F(FocusLoss, TheFocusMovingInsideTheWindowOrWithThePointerLosesNothing) {
         qtHandsPress(Qt::Key_D, kD, 300 + detail, "d");
         qtHandsPress(Qt::Key_F2, kF2, 400 + detail);
         EXPECT_EQ(calls, (std::vector<std::string>{"down 68", "press d", "down 113"})) << int(detail);
+    }
+}
+
+// A dialog of the program opening or closing: the server sends the focus-out of one of
+// its windows and, next, the focus-in of the other; the keys held come up there.
+TEST_F(FocusLoss, TheFocusMovingStraightToAnotherOfTheProgramsWindowsLosesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> between;  // after the focus-out, before the key
+        bool lost;
+    } cases[] = {
+        {"straight to another window", [] { serverFocusIn(XCB_NOTIFY_DETAIL_NONLINEAR, 2); }, false},
+        {"back to the same window", [] { serverFocusIn(XCB_NOTIFY_DETAIL_NONLINEAR, 1); }, true},
+        {"the pointer's focus elsewhere", [] { serverFocusIn(XCB_NOTIFY_DETAIL_POINTER, 2); }, true},
+        {"another event first",
+         [] {
+             serverKeyPress(kD, 1);
+             serverFocusIn(XCB_NOTIFY_DETAIL_NONLINEAR, 2);
+         },
+         true},
+        {"nothing yet", [] {}, true},
+    };
+    xcb_timestamp_t time = 1000;
+    for (const auto& c : cases) {
+        calls.clear();
+        serverFocusOut(XCB_NOTIFY_DETAIL_NONLINEAR, 1);
+        c.between();
+        serverKeyPress(kF2, ++time);
+        qtHandsPress(Qt::Key_F2, kF2, time);
+        const std::vector<std::string> lost{"lost", "down 113"}, kept{"down 113"};
+        EXPECT_EQ(calls, c.lost ? lost : kept) << c.what;
+        releaseallkeys();
     }
 }
 
