@@ -129,6 +129,7 @@ TEST_F(SlovakKeyboardGame, TheReviewTakesTheKeysFromTheMomentItOpens) {
     ASSERT_TRUE(startgame());
     x.xdotool({"key", "Up"});
     ASSERT_TRUE(reviewshown());
+    ASSERT_TRUE(asked(u("Obrazovka")));
     ASSERT_TRUE(asked(u("hra logik.")));
     x.xdotool({"key", "Escape"});
     ASSERT_TRUE(asked(u("konec obrazovky")));
