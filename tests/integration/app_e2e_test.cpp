@@ -6,17 +6,14 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "support/filebytes.h"
 #include "support/speechdaemon.h"
 #include "support/xsession.h"
 
 namespace orvela {
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
+using testing::readFile;
 class AppEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {

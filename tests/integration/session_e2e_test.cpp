@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/filebytes.h"
 #include "support/speechdaemon.h"
 #include "support/xsession.h"
 
@@ -23,15 +24,8 @@ constexpr const char* kTitle = "Orvela Basicu";
 // The error box: a shown window that carries the application's name alone.
 constexpr const char* kErrorBox = "^orvela$";
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
+using testing::readFile;
+using testing::writeFile;
 
 // A short image of the user's; every orderly end writes it back padded to 64 KB.
 QByteArray userImage() {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <functional>
 
+#include "support/filebytes.h"
 #include "support/fakespeechdaemon.h"
 #include "support/xsession.h"
 
@@ -25,15 +26,8 @@ constexpr const char* kErrorBox = "^orvela$";
 // The screen review, by its Czech title.
 constexpr const char* kReview = "^Obrazovka$";
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
+using testing::readFile;
+using testing::writeFile;
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer waited;

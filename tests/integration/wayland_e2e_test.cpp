@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 
+#include "support/filebytes.h"
 #include "support/speechdaemon.h"
 #include "support/swaysession.h"
 #include "support/xsession.h"
@@ -31,15 +32,8 @@ constexpr const char* kTitle = "Orvela Basicu";
 
 QString u(const char* text) { return QString::fromUtf8(text).simplified(); }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
+using testing::readFile;
+using testing::writeFile;
 
 // A short image of the user's; every orderly end writes it back padded to 64 KB.
 QByteArray userImage() {
