@@ -9,8 +9,9 @@
 
 namespace orvela::desktopspeech {
 
-// A command left unanswered this long means the daemon has stalled.
-inline constexpr int kAnswerMs = 1000;
+// A command left unanswered this long means the daemon has stalled. A working daemon on a
+// busy machine can take over a second; a false failure would put up a box and switch voices.
+inline constexpr int kAnswerMs = 5000;
 // A daemon started for this client may take this long before it answers.
 inline constexpr int kStartMs = 10000;
 // While the service is down it is tried again after this long, doubling up to kRetryMaxMs.
