@@ -355,10 +355,11 @@ TEST_F(SsipClientSpawnTest, ASlowStartKeepsTheFirstText) {
     Client client;
     const auto first = client.say("Prvý text."_cp);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(argumentsPath()); }));
-    // The daemon comes up well after a reply's limit.
+    // The daemon comes up well after a reply's limit, yet within a start's.
+    static_assert(kAnswerMs + 2000 < kStartMs);
     QElapsedTimer started;
     started.start();
-    waitFor([&] { return started.elapsed() > 2 * kAnswerMs; });
+    waitFor([&] { return started.elapsed() > (kAnswerMs + kStartMs) / 2; });
     EXPECT_FALSE(completed(first));
     FakeSpeechDaemon daemon(socketPath());
     ASSERT_TRUE(waitFor([&] { return completed(first); }));
