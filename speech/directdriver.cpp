@@ -15,15 +15,6 @@ constexpr SettingPair kSettings[] = {
     {VoiceSetting::volume, tts::Setting::volume},
 };
 
-TextEnd ended(tts::TextEnd end) {
-    switch (end) {
-        case tts::TextEnd::spoken: return TextEnd::spoken;
-        case tts::TextEnd::cutoff: return TextEnd::cutoff;
-        case tts::TextEnd::failed: break;
-    }
-    return TextEnd::failed;
-}
-
 }  // namespace
 
 void DirectDriver::say(const std::string& text, TextDone done) {
@@ -34,9 +25,9 @@ void DirectDriver::say(const std::string& text, TextDone done) {
         return;
     }
     ++*inhand_;
-    voice_->say(text, [inhand = inhand_, done = std::move(done)](tts::TextEnd end) {
+    voice_->say(text, [inhand = inhand_, done = std::move(done)](TextEnd end) {
         --*inhand;
-        if (done) done(ended(end));
+        if (done) done(end);
     });
 }
 

@@ -1,21 +1,6 @@
 #include "speech/servicedriver.h"
 
 namespace orvela::speech {
-namespace {
-
-TextEnd ended(desktopspeech::TextEnd end) {
-    switch (end) {
-        case desktopspeech::TextEnd::spoken:
-            return TextEnd::spoken;
-        case desktopspeech::TextEnd::cutoff:
-            return TextEnd::cutoff;
-        case desktopspeech::TextEnd::failed:
-            break;
-    }
-    return TextEnd::failed;
-}
-
-}  // namespace
 
 ServiceDriver::ServiceDriver(ServiceListener listener) : listener_(std::move(listener)) {}
 
@@ -44,9 +29,9 @@ desktopspeech::Service& ServiceDriver::service() {
 
 void ServiceDriver::handover(const std::string& text, bool markup, TextDone done) {
     ++*inhand_;
-    service().say(text, markup, [inhand = inhand_, done = std::move(done)](desktopspeech::TextEnd end) {
+    service().say(text, markup, [inhand = inhand_, done = std::move(done)](TextEnd end) {
         --*inhand;
-        if (done) done(ended(end));
+        if (done) done(end);
     });
 }
 

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/speechengines/textend.h"
+
 namespace orvela::speech {
 
-// How a text ended: spoken to its end, cut off (or dropped before it began), or failed.
-enum class TextEnd { spoken, cutoff, failed };
-using TextDone = std::function<void(TextEnd)>;
+using orvela::TextDone;
+using orvela::TextEnd;
 
 // The settings of a voice the voice dialog shows and edits: the rate in words a minute,
 // the pitch in hertz, the volume as a level from 0 to 255.

@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/speechengines/textend.h"
+
 namespace orvela::desktopspeech {
 
-enum class TextEnd { spoken, cutoff, failed };
-using TextDone = std::function<void(TextEnd)>;
+using orvela::TextDone;
+using orvela::TextEnd;
 
 struct Listener {
     // Main thread, once per failure (a transition from answering, or from the first

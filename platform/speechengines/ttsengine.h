@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/speechengines/textend.h"
+
 namespace orvela::tts {
 
-// How a text ended: spoken to its end, cut off (or dropped before it began), or failed.
-enum class TextEnd { spoken, cutoff, failed };
-using TextDone = std::function<void(TextEnd)>;
+using orvela::TextDone;
+using orvela::TextEnd;
 
 struct VoiceInfo {
     std::string id;    // the engine's own identifier, to open the voice
