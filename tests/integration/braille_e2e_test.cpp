@@ -1,6 +1,5 @@
 // The real program with a Braille display: a private brltty with its virtual driver and
 // a fake 40-cell display, a recording speech daemon, real key events under Xvfb.
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -8,6 +7,7 @@
 
 #include "support/brailleserver.h"
 #include "support/speechdaemon.h"
+#include "support/waituntil.h"
 #include "support/xsession.h"
 
 namespace orvela {
@@ -57,23 +57,12 @@ protected:
     }
     // Waits until no window's name contains text.
     bool waitForNoWindow(const QString& text, int timeoutMs = 20000) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < timeoutMs) {
-            if (x.xdotool({"search", "--name", text}).isEmpty()) return true;
-            QThread::msleep(100);
-        }
-        return false;
+        return testing::waitUntil([&] { return x.xdotool({"search", "--name", text}).isEmpty(); }, timeoutMs, 100);
     }
     // Waits until the window with this name has the focus.
     bool waitForActive(const QString& name, int timeoutMs = 20000) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < timeoutMs) {
-            if (x.xdotool({"getactivewindow", "getwindowname"}) == name) return true;
-            QThread::msleep(100);
-        }
-        return false;
+        return testing::waitUntil([&] { return x.xdotool({"getactivewindow", "getwindowname"}) == name; }, timeoutMs,
+                                  100);
     }
     // A second window to take the focus away.
     QString otherwindow() {

@@ -1,6 +1,5 @@
 // The desktop speech client against a real speech-dispatcher daemon whose only output
 // module writes every text it is given to a file and takes two seconds over it.
-#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -13,20 +12,12 @@
 #include "platform/speechengines/desktopspeech.h"
 #include "platform/system/eventpump.h"
 #include "support/speechdaemon.h"
+#include "support/waituntil.h"
 
 namespace orvela::desktopspeech {
 namespace {
 
-// Handles events until done() holds; the limit only keeps a fault from hanging the suite.
-bool waitFor(const std::function<bool()>& done, int limitMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
-        eventPump().waitBriefly(20);
-    }
-    return true;
-}
+using testing::pumpUntil;
 
 using Ends = std::shared_ptr<std::vector<TextEnd>>;
 
@@ -51,7 +42,7 @@ protected:
     }
     // Waits until the module has begun to say text.
     bool begun(const char* utf8) {
-        return waitFor([&] { return daemon.spoken().contains(QString::fromUtf8(utf8)); });
+        return pumpUntil([&] { return daemon.spoken().contains(QString::fromUtf8(utf8)); });
     }
 
     testing::RecordingSpeechDaemon daemon{2000};
@@ -64,7 +55,7 @@ protected:
 TEST_F(DesktopSpeechTest, QueuedTextsAreSpokenInOrderAndCompleteSpoken) {
     const Ends first = say("Dobrý deň."_cp);
     const Ends second = say("Ako sa máš?"_cp);
-    ASSERT_TRUE(waitFor([&] { return !second->empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !second->empty(); }));
     EXPECT_EQ(*first, std::vector{TextEnd::spoken});
     EXPECT_EQ(*second, std::vector{TextEnd::spoken});
     EXPECT_EQ(daemon.spoken(), (QStringList{QString::fromUtf8("Dobrý deň."), QString::fromUtf8("Ako sa máš?")}));
@@ -77,12 +68,12 @@ TEST_F(DesktopSpeechTest, ACutOffTextCompletesCutOffAndTheNextIsSpoken) {
     const Ends dropped = say("Táto sa už nepovie."_cp);
     ASSERT_TRUE(begun("Dlhá veta, ktorú kláves preruší."));
     service->cancel();
-    ASSERT_TRUE(waitFor([&] { return !cut->empty() && !dropped->empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !cut->empty() && !dropped->empty(); }));
     EXPECT_EQ(*cut, std::vector{TextEnd::cutoff});
     EXPECT_EQ(*dropped, std::vector{TextEnd::cutoff});
 
     const Ends next = say("Ďalšia veta."_cp);
-    ASSERT_TRUE(waitFor([&] { return !next->empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !next->empty(); }));
     EXPECT_EQ(*next, std::vector{TextEnd::spoken});
     EXPECT_FALSE(daemon.spoken().contains(QString::fromUtf8("Táto sa už nepovie.")));
     EXPECT_EQ(failures, 0);
@@ -98,7 +89,7 @@ TEST_F(DesktopSpeechTest, ATextTheDaemonCancelsCompletesCutOff) {
     other.setProcessEnvironment(environment);
     other.start("spd-say", {"-C"});
     ASSERT_TRUE(other.waitForFinished(15000));
-    ASSERT_TRUE(waitFor([&] { return !cut->empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !cut->empty(); }));
     EXPECT_EQ(*cut, std::vector{TextEnd::cutoff});
     EXPECT_EQ(failures, 0);
 }
@@ -107,19 +98,19 @@ TEST_F(DesktopSpeechTest, ATextTheDaemonCancelsCompletesCutOff) {
 // again the service answers and speaks.
 TEST_F(DesktopSpeechTest, AStoppedDaemonFailsOnceAndSpeaksAgainWhenItRuns) {
     const Ends first = say("Prvá veta."_cp);
-    ASSERT_TRUE(waitFor([&] { return !first->empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !first->empty(); }));
     ASSERT_TRUE(daemon.stop());
     const Ends held = say("Veta pre zastavenú službu."_cp);
     service->cancel();
     const Ends more = say("Ešte jedna."_cp);
-    ASSERT_TRUE(waitFor([&] { return !more->empty() && failures > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return !more->empty() && failures > 0; }));
     EXPECT_EQ(*held, std::vector{TextEnd::cutoff});
     EXPECT_EQ(*more, std::vector{TextEnd::failed});
     EXPECT_FALSE(service->answering());
 
     daemon.resume();
     const Ends again = say("Znova."_cp);
-    ASSERT_TRUE(waitFor([&] { return !again->empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !again->empty(); }));
     EXPECT_EQ(*again, std::vector{TextEnd::spoken});
     EXPECT_TRUE(service->answering());
     eventPump().processPending();

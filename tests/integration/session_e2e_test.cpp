@@ -15,6 +15,7 @@
 
 #include "support/filebytes.h"
 #include "support/speechdaemon.h"
+#include "support/waituntil.h"
 #include "support/xsession.h"
 
 namespace orvela {
@@ -25,6 +26,7 @@ constexpr const char* kTitle = "Orvela Basicu";
 constexpr const char* kErrorBox = "^orvela$";
 
 using testing::readFile;
+using testing::waitUntil;
 using testing::writeFile;
 
 // A short image of the user's; every orderly end writes it back padded to 64 KB.
@@ -62,16 +64,6 @@ protected:
         if (!waitUntil([&] { return daemon.spoken().contains("hra logik."); }, 15000))
             return ::testing::AssertionFailure() << "the game did not speak: " << daemon.spoken().join('|').toStdString();
         return ::testing::AssertionSuccess();
-    }
-
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > timeoutMs) return false;
-            QThread::msleep(50);
-        }
-        return true;
     }
 
     testing::XSession x;

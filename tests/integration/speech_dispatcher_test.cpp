@@ -19,6 +19,7 @@
 #include "speech/drivers.h"
 #include "speech/speechoutput.h"
 #include "support/speechdaemon.h"
+#include "support/waituntil.h"
 
 namespace orvela {
 namespace {
@@ -27,16 +28,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// Handles events until done() holds; the limit only keeps a fault from hanging the suite.
-bool waitFor(const std::function<bool()>& done, int limitMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
-        eventPump().waitBriefly(20);
-    }
-    return true;
-}
+using testing::pumpUntil;
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -64,7 +56,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(daemon.ready()) << "speech-dispatcher did not start"; }
     // Waits until the module has begun to say text.
     bool begun(const char* utf8) {
-        return waitFor([&] { return daemon.spoken().contains(u(utf8)); });
+        return pumpUntil([&] { return daemon.spoken().contains(u(utf8)); });
     }
     testing::RecordingSpeechDaemon daemon{2000};
     ServiceInUse service{daemon.address()};
@@ -90,7 +82,7 @@ TEST_F(SpeechDispatcherTest, AKeyCutsTheTextOffAndDropsWhatIsQueued) {
     speech::speak("Táto sa už nepovie."_cp);
     ASSERT_TRUE(begun("Dlhá veta, ktorú kláves preruší."));
     speech::stopspeech();
-    ASSERT_TRUE(waitFor([] { return !speech::speaking(); }));
+    ASSERT_TRUE(pumpUntil([] { return !speech::speaking(); }));
     speech::speakandwait("Ďalšia veta."_cp);
     EXPECT_EQ(daemon.spoken(), (QStringList{u("Dlhá veta, ktorú kláves preruší."), u("Ďalšia veta.")}));
     EXPECT_THAT(service.boxes.errors, IsEmpty());
@@ -102,7 +94,7 @@ TEST_F(SpeechDispatcherTest, ADaemonThatDiesLeavesOneBoxAndTheDirectVoiceSpeaks)
     speech::speak("Dlhá veta, počas ktorej služba skončí."_cp);
     ASSERT_TRUE(begun("Dlhá veta, počas ktorej služba skončí."));
     daemon.kill();
-    ASSERT_TRUE(waitFor([] { return !speech::speaking(); }));
+    ASSERT_TRUE(pumpUntil([] { return !speech::speaking(); }));
     EXPECT_NO_THROW(speech::stopspeech());
     speech::speakandwait("Ďalšia veta."_cp);
     EXPECT_THAT(service.boxes.errors, ElementsAre("Server execution failed"));
@@ -127,7 +119,7 @@ TEST_F(SpeechDispatcherTest, AStoppedDaemonHoldsNoKeyAndSpeaksAgainWhenItRuns) {
     EXPECT_THAT(service.direct.texts(), Contains("Ďalšia veta."_cp));
 
     daemon.resume();
-    ASSERT_TRUE(waitFor([] { return speech::servicedriver().answering(); }));
+    ASSERT_TRUE(pumpUntil([] { return speech::servicedriver().answering(); }));
     speech::speakandwait("Znova."_cp);
     EXPECT_TRUE(daemon.spoken().contains(u("Znova."))) << daemon.spoken().join('|').toStdString();
     EXPECT_EQ(service.boxes.errors.size(), 1u);

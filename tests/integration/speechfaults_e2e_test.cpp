@@ -2,8 +2,8 @@
 // stand-in daemon that misbehaves: the user gets at most one error box, the game goes on
 // in the espeak-ng voice (heard at OpenAL Soft's wave output), the keys work, and SIGTERM
 // saves the memory image and ends with 0.
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "support/filebytes.h"
 #include "support/fakespeechdaemon.h"
+#include "support/waituntil.h"
 #include "support/xsession.h"
 
 namespace orvela {
@@ -27,17 +28,8 @@ constexpr const char* kErrorBox = "^orvela$";
 constexpr const char* kReview = "^Obrazovka$";
 
 using testing::readFile;
+using testing::waitUntil;
 using testing::writeFile;
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 class SpeechFaultsEndToEnd : public ::testing::Test {
 protected:

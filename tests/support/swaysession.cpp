@@ -16,6 +16,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "support/waituntil.h"
+
 namespace orvela::testing {
 
 namespace {
@@ -32,16 +34,6 @@ const char* const kConfig = R"(xwayland force
 seat * keyboard_grouping none
 exec sh -c 'xhost +si:localuser:$ORVELA_TEST_USER && printf "%s\n%s\n" "$WAYLAND_DISPLAY" "$DISPLAY" > "$XDG_RUNTIME_DIR/displays.tmp" && mv "$XDG_RUNTIME_DIR/displays.tmp" "$XDG_RUNTIME_DIR/displays"'
 )";
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs) return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 // The next line a helper writes, without its end; empty when it ended or said nothing in time.
 QByteArray answer(QProcess& process, int timeoutMs) {
@@ -153,7 +145,7 @@ bool SwaySession::start(const QString& layout) {
     sway_->start("sway", {"-c", config.fileName()});
     const QString displays = runtimeDir_ + "/displays";
     if (!sway_->waitForStarted(kStartMs) ||
-        !waitUntil([&] { return QFile::exists(displays) || sway_->state() != QProcess::Running; }, kStartMs) ||
+        !waitUntil([&] { return QFile::exists(displays) || sway_->state() != QProcess::Running; }, kStartMs, 100) ||
         !QFile::exists(displays)) {
         QFile log(dir_.filePath("sway.log"));
         log.open(QIODevice::ReadOnly);
@@ -177,7 +169,7 @@ bool SwaySession::start(const QString& layout) {
             probe.start("xdpyinfo", {});
             return probe.waitForFinished(kAnswerMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
         },
-        kStartMs);
+        kStartMs, 100);
     helpers_ = descendants(sway_->processId());
     if (!xUp) {
         whyNot_ = "XWayland did not answer on " + xDisplay_;
@@ -238,7 +230,7 @@ QString SwaySession::swaymsg(const QStringList& args) const {
 bool SwaySession::waitForFocus(const QString& text, int timeoutMs) const {
     return waitUntil(
         [&] { return focused(QJsonDocument::fromJson(swaymsg({"-r", "-t", "get_tree"}).toUtf8()).object(), text); },
-        timeoutMs);
+        timeoutMs, 100);
 }
 
 void SwaySession::endCompositor(int signal) {
@@ -258,7 +250,7 @@ void SwaySession::stopAll() {
     for (const qint64 pid : helpers_) {
         if (gone(pid)) continue;
         ::kill(static_cast<pid_t>(pid), SIGTERM);
-        if (!waitUntil([pid] { return gone(pid); }, 5000)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        if (!waitUntil([pid] { return gone(pid); }, 5000, 100)) ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
     helpers_.clear();
 }

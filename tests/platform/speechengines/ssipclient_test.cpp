@@ -18,6 +18,7 @@
 #include "platform/speechengines/ssipclient.h"
 #include "platform/system/eventpump.h"
 #include "support/fakespeechdaemon.h"
+#include "support/waituntil.h"
 
 namespace orvela::desktopspeech {
 namespace {
@@ -26,17 +27,7 @@ using testing::FakeSpeechDaemon;
 using Step = FakeSpeechDaemon::Step;
 using Fault = FakeSpeechDaemon::Fault;
 
-// Handles events until done() holds; the limit only keeps a broken client from hanging
-// the suite.
-bool waitFor(const std::function<bool()>& done, int limitMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
-        eventPump().waitBriefly(20);
-    }
-    return true;
-}
+using testing::pumpUntil;
 
 class ScopedEnvironment {
 public:
@@ -103,7 +94,7 @@ TEST_F(SsipClientTest, SpeaksEachTextAndCompletesItWhenTheDaemonReportsItsEnd) {
     EXPECT_FALSE(client.service->answering());
     daemon.release();
 
-    ASSERT_TRUE(waitFor([&] { return completed(lines); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(lines); }));
     EXPECT_EQ(*first, std::vector{TextEnd::spoken});
     EXPECT_EQ(*key, std::vector{TextEnd::spoken});
     EXPECT_EQ(*lines, std::vector{TextEnd::spoken});
@@ -122,16 +113,16 @@ TEST_F(SsipClientTest, ACutOffCompletesEveryTextItHasAndTheDaemonHearsIt) {
     Client client;
     const auto spoken = client.say("prvá");
     const auto queued = client.say("druhá");
-    ASSERT_TRUE(waitFor([&] { return daemon.texts().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return daemon.texts().size() == 2; }));
     client.service->cancel();
     const auto next = client.say("tretia");
-    ASSERT_TRUE(waitFor([&] { return completed(spoken) && completed(queued); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(spoken) && completed(queued); }));
     EXPECT_EQ(*spoken, std::vector{TextEnd::cutoff});
     EXPECT_EQ(*queued, std::vector{TextEnd::cutoff});
     // The daemon's cancel events for the first two belong to them, not to the next text.
-    ASSERT_TRUE(waitFor([&] { return daemon.texts().size() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return daemon.texts().size() == 3; }));
     client.service->cancel();
-    ASSERT_TRUE(waitFor([&] { return completed(next); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(next); }));
     EXPECT_EQ(*next, std::vector{TextEnd::cutoff});
     eventPump().processPending();
     EXPECT_EQ(client.failures, 0);
@@ -145,7 +136,7 @@ TEST_F(SsipClientTest, EventsBeforeTheReplyNamingTheirMessageBelongToIt) {
     Client client;
     const auto first = client.say("");
     const auto second = client.say("druhá");
-    ASSERT_TRUE(waitFor([&] { return completed(second); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(second); }));
     EXPECT_EQ(*first, std::vector{TextEnd::spoken});
     EXPECT_EQ(*second, std::vector{TextEnd::spoken});
     EXPECT_EQ(client.failures, 0);
@@ -157,7 +148,7 @@ TEST_F(SsipClientTest, AMainThreadBusyBeyondTheLimitsIsNoStall) {
     Client client;  // its greeting is on its way
     const auto text = client.say("a");
     QThread::msleep(kAnswerMs + 500);
-    ASSERT_TRUE(waitFor([&] { return completed(text); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(text); }));
     EXPECT_EQ(*text, std::vector{TextEnd::spoken});
     EXPECT_EQ(client.failures, 0);
 }
@@ -168,17 +159,17 @@ TEST_F(SsipClientTest, ATextWhoseEndIsLostFailsAloneAtItsLimit) {
     daemon.setEnds(FakeSpeechDaemon::Ends::onCancel);
     Client client;
     const auto lost = client.say("a");
-    ASSERT_TRUE(waitFor([&] { return completed(lost); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(lost); }));
     EXPECT_EQ(*lost, std::vector{TextEnd::failed});
     EXPECT_EQ(client.failures, 0);
     EXPECT_TRUE(client.service->answering());
 
     const auto next = client.say("b");
-    ASSERT_TRUE(waitFor([&] { return daemon.texts().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return daemon.texts().size() == 2; }));
     client.service->cancel();
     daemon.setEnds(FakeSpeechDaemon::Ends::automatic);
     const auto after = client.say("c");
-    ASSERT_TRUE(waitFor([&] { return completed(after); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(after); }));
     EXPECT_EQ(*next, std::vector{TextEnd::cutoff});
     EXPECT_EQ(*after, std::vector{TextEnd::spoken});
     EXPECT_EQ(client.failures, 0);
@@ -225,14 +216,14 @@ TEST_P(SsipClientMisbehaviourTest, FailsOnceCompletesTheTextAndConnectsAgainForT
     EXPECT_EQ(client.failures, 0);
     daemon.release();
 
-    ASSERT_TRUE(waitFor([&] { return completed(first) && client.failures > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(first) && client.failures > 0; }));
     EXPECT_EQ(*first, std::vector{cutOff ? TextEnd::cutoff : TextEnd::failed});
     EXPECT_EQ(client.failureMessage, "Server execution failed");
     EXPECT_FALSE(client.service->answering());
 
     // More texts while it is down bring no second failure; the next connection behaves.
     const auto again = client.say("Znova.");
-    ASSERT_TRUE(waitFor([&] { return completed(again); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(again); }));
     EXPECT_EQ(*again, std::vector{TextEnd::spoken});
     EXPECT_TRUE(client.service->answering());
     eventPump().processPending();
@@ -260,7 +251,7 @@ TEST(SsipClientStrangerEvents, AnEventForAMessageTheClientNeverHadChangesNothing
         const auto first = client.say("Enter", true);
         if (cutOff) client.service->cancel();
         const auto next = client.say("Znova.");
-        ASSERT_TRUE(waitFor([&] { return completed(next); }));
+        ASSERT_TRUE(pumpUntil([&] { return completed(next); }));
         EXPECT_EQ(*first, std::vector{cutOff ? TextEnd::cutoff : TextEnd::spoken});
         EXPECT_EQ(*next, std::vector{TextEnd::spoken});
         eventPump().processPending();
@@ -276,7 +267,7 @@ TEST_F(SsipClientTest, TextsHandedWhileTheServiceIsDownFailWithOneFailureInAll) 
     std::vector<std::shared_ptr<std::vector<TextEnd>>> texts;
     for (int i = 0; i < 5; ++i) {
         texts.push_back(client.say("text " + std::to_string(i)));
-        ASSERT_TRUE(waitFor([&] { return completed(texts.back()); }));
+        ASSERT_TRUE(pumpUntil([&] { return completed(texts.back()); }));
         EXPECT_EQ(*texts.back(), std::vector{TextEnd::failed});
     }
     eventPump().processPending();
@@ -291,19 +282,19 @@ TEST_F(SsipClientTest, TextsHandedWhileTheServiceIsDownFailWithOneFailureInAll) 
 TEST_F(SsipClientTest, ARetryConnectsAtOnceUnlessATryBeganLessThanTwoSecondsAgo) {
     daemon.misbehave(Step::accept, Fault::close, 2);
     Client client;
-    ASSERT_TRUE(waitFor([&] { return client.failures == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return client.failures == 1; }));
     QElapsedTimer sinceFailure;
     sinceFailure.start();
     client.service->retry();
-    ASSERT_TRUE(waitFor([&] { return daemon.connections() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return daemon.connections() == 2; }));
     EXPECT_GE(sinceFailure.elapsed(), kRetryMs - 100) << "the retry did not wait for the scheduled try";
     QElapsedTimer sinceSecondTry;
     sinceSecondTry.start();
-    ASSERT_TRUE(waitFor([&] { return sinceSecondTry.elapsed() >= kRetryMs && !client.service->answering(); }));
+    ASSERT_TRUE(pumpUntil([&] { return sinceSecondTry.elapsed() >= kRetryMs && !client.service->answering(); }));
     QElapsedTimer sinceRetry;
     sinceRetry.start();
     client.service->retry();
-    ASSERT_TRUE(waitFor([&] { return client.service->answering(); }));
+    ASSERT_TRUE(pumpUntil([&] { return client.service->answering(); }));
     // The scheduled try would have come two seconds later still.
     EXPECT_LT(sinceRetry.elapsed(), kRetryMs);
     EXPECT_EQ(daemon.connections(), 3);
@@ -316,7 +307,7 @@ TEST_F(SsipClientTest, DestroyingTheClientCutsOffItsTexts) {
     const auto pending = client->say("nikdy");
     client.reset();
     daemon.release();
-    ASSERT_TRUE(waitFor([&] { return completed(pending); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(pending); }));
     eventPump().processPending();
     EXPECT_EQ(*pending, std::vector{TextEnd::cutoff});
 }
@@ -326,7 +317,7 @@ TEST(SsipClientAddress, AnAddressNobodyListensOnFailsTheTextOnce) {
     ScopedEnvironment address("SPEECHD_ADDRESS", "unix_socket:" + dir.filePath("none.sock").toStdString());
     Client client;
     const auto text = client.say("ahoj");
-    ASSERT_TRUE(waitFor([&] { return completed(text) && client.failures == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(text) && client.failures == 1; }));
     EXPECT_EQ(*text, std::vector{TextEnd::failed});
 }
 
@@ -354,15 +345,15 @@ TEST_F(SsipClientSpawnTest, ASlowStartKeepsTheFirstText) {
     QDir(dir.path()).mkpath("speech-dispatcher");
     Client client;
     const auto first = client.say("Prvý text."_cp);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(argumentsPath()); }));
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(argumentsPath()); }));
     // The daemon comes up well after a reply's limit, yet within a start's.
     static_assert(kAnswerMs + 2000 < kStartMs);
     QElapsedTimer started;
     started.start();
-    waitFor([&] { return started.elapsed() > (kAnswerMs + kStartMs) / 2; });
+    pumpUntil([&] { return started.elapsed() > (kAnswerMs + kStartMs) / 2; });
     EXPECT_FALSE(completed(first));
     FakeSpeechDaemon daemon(socketPath());
-    ASSERT_TRUE(waitFor([&] { return completed(first); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(first); }));
     EXPECT_EQ(*first, std::vector{TextEnd::spoken});
     EXPECT_EQ(client.failures, 0);
     EXPECT_EQ(daemon.texts(), std::vector<std::string>{"Prvý text."});
@@ -376,7 +367,7 @@ TEST_F(SsipClientSpawnTest, ADaemonThatWillNotStartFailsTheFirstTextOnce) {
     writeStarter(1);
     Client client;
     const auto first = client.say("Prvý text."_cp);
-    ASSERT_TRUE(waitFor([&] { return completed(first); }));
+    ASSERT_TRUE(pumpUntil([&] { return completed(first); }));
     EXPECT_EQ(*first, std::vector{TextEnd::failed});
     eventPump().processPending();
     EXPECT_EQ(client.failures, 1);
