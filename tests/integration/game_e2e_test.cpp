@@ -9,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "support/gametranscript.h"
 #include "support/speechdaemon.h"
 #include "support/xsession.h"
 
@@ -100,31 +101,7 @@ TEST_F(GameEndToEnd, CtrlSPlaysAGuessAndEEndsWithTheSummary) {
 
     // What was said, in the game's order, ends with Start's "hotovo".
     const QStringList spoken = speechd.spoken();
-    QStringList expected = {u("hra logik."),
-                            u("hladaňie správnej kombinácie čísiel 1 až ďeveť."),
-                            u("keď chceš kódy napíš ,a, inak napíš hociktoré iné písmeno."),
-                            u("keď chceš pravidlá napíš ,a,"),
-                            u("napíš s kolkými číslami chceš hrať:"),
-                            u("zadaj  tri  čísla."),
-                            u("vlož prvé číslo"),
-                            u("vlož druhé číslo"),
-                            u("vlož treťie číslo")};
-    if (won) {
-        expected << u("výborňe! kombinácia je správna. sú to čísla") << "jedna," << "dva," << "tri,"
-                 << u("počet pokusov") << "1" << u("čas,");
-    } else {
-        expected << u("počet presných zásahov") << u("počet zásahov vedla") << u("počet ňepresných zásahov");
-    }
-    expected << u("počet hier") << "1" << u("prehlad o použitých pokusoch:") << u("hra s troma číslami")
-             << (won ? "1" : u("sa ňehrala.")) << u("hra so štyrmi číslami") << u("sa ňehrala.")
-             << u("hra s piatimi číslami") << u("sa ňehrala.") << "hotovo";
-    qsizetype from = 0;
-    for (const QString& text : expected) {
-        const qsizetype at = spoken.indexOf(text, from);
-        ASSERT_GE(at, 0) << "\"" << text.toStdString() << "\" not spoken in order: "
-                         << spoken.join(" | ").toStdString();
-        from = at + 1;
-    }
+    ASSERT_TRUE(testing::spokenInOrder(spoken, testing::gameTranscript(won)));
     EXPECT_EQ(spoken.last(), "hotovo");
     // Nothing of the codes or the rules, which the player declined.
     EXPECT_FALSE(spoken.contains(u("kódy.")));

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "support/filebytes.h"
+#include "support/gametranscript.h"
 #include "support/speechdaemon.h"
 #include "support/swaysession.h"
 #include "support/xsession.h"
@@ -170,31 +171,9 @@ TEST_P(WaylandDesktop, AWholeGameByKeysOnTheCzechLayoutIsHeardInOrder) {
     ASSERT_GE(speechd.waitForSpoken("hotovo", next_, 30000), 0) << said();
 
     const QStringList spoken = speechd.spoken();
-    QStringList expected = {u("hra logik."),
-                            u("hladaňie správnej kombinácie čísiel 1 až ďeveť."),
-                            u("keď chceš kódy napíš ,a, inak napíš hociktoré iné písmeno."),
-                            u("keď chceš pravidlá napíš ,a,"),
-                            u("napíš s kolkými číslami chceš hrať:"),
-                            u("zadaj  tri  čísla."),
-                            u("vlož prvé číslo"),
-                            u("vlož druhé číslo"),
-                            u("vlož treťie číslo")};
-    if (won) {
-        expected << u("výborňe! kombinácia je správna. sú to čísla") << "jedna," << "dva," << "tri,"
-                 << u("počet pokusov") << "1" << u("čas,");
-    } else {
-        expected << u("počet presných zásahov") << u("počet zásahov vedla") << u("počet ňepresných zásahov")
-                 << "Obrazovka" << u("hladaňie správnej kombinácie čísiel 1 až ďeveť.") << "konec obrazovky";
-    }
-    expected << u("počet hier") << "1" << u("prehlad o použitých pokusoch:") << u("hra s troma číslami")
-             << (won ? "1" : u("sa ňehrala.")) << u("hra so štyrmi číslami") << u("sa ňehrala.")
-             << u("hra s piatimi číslami") << u("sa ňehrala.") << "hotovo";
-    qsizetype from = 0;
-    for (const QString& text : expected) {
-        const qsizetype at = spoken.indexOf(text, from);
-        ASSERT_GE(at, 0) << "\"" << text.toStdString() << "\" not heard in order: " << said();
-        from = at + 1;
-    }
+    // After the loss the player looked at the screen review.
+    const QStringList review = {"Obrazovka", u("hladaňie správnej kombinácie čísiel 1 až ďeveť."), "konec obrazovky"};
+    ASSERT_TRUE(testing::spokenInOrder(spoken, testing::gameTranscript(won, review)));
     EXPECT_EQ(spoken.last(), "hotovo");
     // The codes and the rules were declined, and the column question was answered once.
     EXPECT_FALSE(spoken.contains(u("kódy.")));
