@@ -68,7 +68,10 @@ protected:
     // and keys before that miss its shortcuts. Its main thread idle for a while means it has
     // handled all that was sent to it.
     ::testing::AssertionResult settled(const QString& title) {
-        if (!sway_->waitForFocus(title)) return ::testing::AssertionFailure() << "no focus on " << title.toStdString();
+        if (!sway_->waitForFocus(title))
+            return ::testing::AssertionFailure()
+                   << "no focus on " << title.toStdString() << "; windows: " << sway_->windows().join(" | ").toStdString()
+                   << "; the program " << (orvela_->process().state() == QProcess::Running ? "runs" : "has ended");
         QElapsedTimer waited;
         waited.start();
         qint64 before = -1;

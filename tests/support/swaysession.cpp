@@ -89,6 +89,15 @@ bool focused(const QJsonObject& node, const QString& text) {
     return false;
 }
 
+void listWindows(const QJsonObject& node, QStringList& titles) {
+    const QString type = node.value("type").toString();
+    if (type == "con" || type == "floating_con")
+        titles << (node.value("focused").toBool() ? "*" : "") + node.value("name").toString();
+    for (const char* key : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(key).toArray()) listWindows(child.toObject(), titles);
+    }
+}
+
 }  // namespace
 
 SwaySession::SwaySession(const QString& layout) {
@@ -231,6 +240,12 @@ bool SwaySession::waitForFocus(const QString& text, int timeoutMs) const {
     return waitUntil(
         [&] { return focused(QJsonDocument::fromJson(swaymsg({"-r", "-t", "get_tree"}).toUtf8()).object(), text); },
         timeoutMs, 100);
+}
+
+QStringList SwaySession::windows() const {
+    QStringList titles;
+    listWindows(QJsonDocument::fromJson(swaymsg({"-r", "-t", "get_tree"}).toUtf8()).object(), titles);
+    return titles;
 }
 
 void SwaySession::endCompositor(int signal) {

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     bool keyup(const QString& keys) { return keyboard("up " + keys); }
     // Waits until a window whose title contains text has the focus.
     bool waitForFocus(const QString& text, int timeoutMs = 20000) const;
+    // The titles of the windows the compositor shows, the focused one marked with a "*".
+    QStringList windows() const;
     // The compositor dies (and its XWayland with it), as when the session ends under the program.
     void endCompositor(int signal);
 
