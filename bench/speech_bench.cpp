@@ -37,6 +37,7 @@
 #include "platform/speechengines/espeakengine.h"
 #include "platform/system/eventpump.h"
 #include "runtime/soundcommands.h"
+#include "support/waituntil.h"
 
 namespace {
 
@@ -46,15 +47,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 10;
 const char* const kSentence = "Dobrý deň, toto je skúška rýchlosti hlasu, ktorá trvá niekoľko sekúnd.";
 
-bool waitFor(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
-        eventPump().waitBriefly(1);
-    }
-    return true;
-}
+using testing::pumpUntil;
 
 void report(const char* what, std::vector<double> values) {
     if (values.empty()) {
@@ -104,14 +97,14 @@ void benchEspeak(bench::RenderedOutput& output) {
             ended = true;
             endedAt = Clock::now();
         });
-        if (!waitFor([&] { return marks.firstQueued.load(); }, 5000)) continue;
+        if (!pumpUntil([&] { return marks.firstQueued.load(); }, 5000, 1)) continue;
         toFirstAudio.push_back(std::chrono::duration<double, std::milli>(marks.queuedAt - start).count());
         QThread::msleep(300);
         eventPump().processPending();
         const std::size_t framesAtReset = output.frames();
         const auto reset = Clock::now();
         voice->cutoff();
-        if (!waitFor([&] { return ended && marks.silent; }, 5000)) continue;
+        if (!pumpUntil([&] { return ended && marks.silent; }, 5000, 1)) continue;
         QThread::msleep(60);
         if (const auto heard = output.msToSilence(reset, framesAtReset)) toHeardSilence.push_back(*heard);
         toSilence.push_back(std::chrono::duration<double, std::milli>(marks.silentAt - reset).count());
@@ -213,7 +206,7 @@ void benchSpeechDispatcher() {
             ended = true;
             how = end;
         });
-        if (!waitFor([&] { return ended; }, 30000) || how != desktopspeech::TextEnd::spoken) return std::nullopt;
+        if (!pumpUntil([&] { return ended; }, 30000, 1) || how != desktopspeech::TextEnd::spoken) return std::nullopt;
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
     // Long enough that a text is still going at the cut-off even where the daemon's null

@@ -18,6 +18,7 @@
 #include "platform/speechengines/espeaklibrary.h"
 #include "platform/speechengines/speecherror.h"
 #include "platform/system/eventpump.h"
+#include "support/waituntil.h"
 
 namespace orvela {
 namespace {
@@ -69,15 +70,7 @@ double audibleSeconds(const std::string& path) {
     return -1;
 }
 
-bool waitFor(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
-        eventPump().waitBriefly(10);
-    }
-    return true;
-}
+using testing::pumpUntil;
 
 // Records how each text ended and when, on the main thread.
 struct Ends {
@@ -183,7 +176,7 @@ TEST_P(EspeakSentenceTest, SpeaksTheSentenceForAboutItsLengthAndEndsItWhenItHasP
     auto voice = open(sentence.voice);
     ASSERT_TRUE(voice) << "no voice " << sentence.voice;
     voice->say(codec::utf8ToCp1250(sentence.text), ends.done());
-    ASSERT_TRUE(waitFor([&] { return !ends.ends.empty(); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return !ends.ends.empty(); }, 20000, 10));
     EXPECT_EQ(ends.ends, (std::vector<tts::TextEnd>{tts::TextEnd::spoken}));
 
     // At the normal 175 words a minute.
@@ -213,11 +206,11 @@ TEST_F(EspeakTest, ACutoffSilencesTheAudioWithinOneBufferAndEndsEveryTextInHand)
                                    "ale kláves ju preruší skôr, než dohovorí svoje posledné slová."),
                ends.done());
     voice->say(codec::utf8ToCp1250("Druhá veta čaká."), ends.done());
-    ASSERT_TRUE(waitFor([&] { return frames.get() > 0; }, 10000));
-    ASSERT_TRUE(waitFor([] { return false; }, 600) == false);
+    ASSERT_TRUE(pumpUntil([&] { return frames.get() > 0; }, 10000, 10));
+    ASSERT_TRUE(pumpUntil([] { return false; }, 600, 10) == false);
     const qint64 cutMs = ends.clock.elapsed();
     voice->cutoff();
-    ASSERT_TRUE(waitFor([&] { return ends.ends.size() >= 2; }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return ends.ends.size() >= 2; }, 2000, 10));
     EXPECT_EQ(ends.ends, (std::vector<tts::TextEnd>{tts::TextEnd::cutoff, tts::TextEnd::cutoff}));
     EXPECT_LT(frames.silentMs - cutMs, 100);
     const double played = (cutMs - frames.firstMs) / 1000.0;
@@ -238,7 +231,7 @@ TEST_F(EspeakTest, TheRateReachesTheEngineAsANumberForTheTextsThatFollow) {
         const std::size_t before = frames.get();
         const std::size_t ended = ends.ends.size();
         voice->say(text, ends.done());
-        ASSERT_TRUE(waitFor([&] { return ends.ends.size() > ended; }, 20000));
+        ASSERT_TRUE(pumpUntil([&] { return ends.ends.size() > ended; }, 20000, 10));
         seconds.push_back(static_cast<double>(frames.get() - before) / frames.rate);
     }
     EXPECT_GT(seconds[0], seconds[1] * 2.0) << seconds[0] << " s against " << seconds[1] << " s";
@@ -260,7 +253,7 @@ TEST_F(EspeakTest, AtTheSlowestRateATextWithNumbersIsHeardWholeBeforeItEnds) {
         const std::size_t ended = ends.ends.size();
         const qint64 saidMs = ends.clock.elapsed();
         voice->say(codec::utf8ToCp1250(text), ends.done());
-        ASSERT_TRUE(waitFor([&] { return ends.ends.size() > ended; }, 60000)) << text;
+        ASSERT_TRUE(pumpUntil([&] { return ends.ends.size() > ended; }, 60000, 10)) << text;
         EXPECT_EQ(ends.ends.back(), tts::TextEnd::spoken) << text;
         const double synthesised = static_cast<double>(frames.get() - before) / frames.rate;
         // The text's whole audio played before its end was reported.

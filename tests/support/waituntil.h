@@ -20,13 +20,14 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs, int poll
     return true;
 }
 
-// The same while handling this program's events, which carry what its threads report.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+// The same while handling this program's events, which carry what its threads report,
+// sliceMs at a time.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000, int sliceMs = 20) {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
         if (waited.elapsed() > timeoutMs) return false;
-        eventPump().waitBriefly(20);
+        eventPump().waitBriefly(sliceMs);
     }
     return true;
 }

@@ -2,7 +2,6 @@
 // swapped-out daemon does.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -13,21 +12,12 @@
 #include "platform/brailledisplay/brailledisplay.h"
 #include "platform/system/eventpump.h"
 #include "support/brailleserver.h"
+#include "support/waituntil.h"
 
 namespace orvela {
 namespace {
 
-// Runs the main thread's events until done says so; false when it never did.
-template <typename Done>
-bool runUntil(Done done, int timeoutMs = 20000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs) return false;
-        eventPump().waitBriefly(20);
-    }
-    return true;
-}
+using testing::pumpUntil;
 
 // Continues brltty should a call of the main thread wait for it; the call then returns
 // only after that, and the test sees it.
@@ -78,13 +68,13 @@ protected:
             display = std::move(connected);
             answered = true;
         });
-        ASSERT_TRUE(runUntil([&] { return answered; }));
+        ASSERT_TRUE(pumpUntil([&] { return answered; }, 20000));
         ASSERT_TRUE(display);
-        ASSERT_TRUE(runUntil([&] { return display->cells() == 40; }));
+        ASSERT_TRUE(pumpUntil([&] { return display->cells() == 40; }, 20000));
         ASSERT_TRUE(display->claim(0));
     }
     bool shows(const QString& text) {
-        return runUntil([&] { return server.waitForShown(text, 0, 20) >= 0; });
+        return pumpUntil([&] { return server.waitForShown(text, 0, 20) >= 0; }, 20000);
     }
 
     testing::BrailleServer server;
@@ -107,7 +97,7 @@ TEST_F(BrlapiDisplayTest, AStoppedServerHoldsUpNoCallAndTheNewestTextShowsWhenIt
     EXPECT_TRUE(display->release());
     EXPECT_TRUE(display->claim(7));
     EXPECT_TRUE(display->write("treti", 3));
-    runUntil([] { return false; }, 200);
+    pumpUntil([] { return false; }, 200);
     EXPECT_FALSE(rescue.end()) << "a call waited for the stopped server";
     EXPECT_FALSE(display->lost());
 
