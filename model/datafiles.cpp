@@ -59,4 +59,23 @@ void closedatafile() {
 
 bool datafileopen() { return datafile != nullptr; }
 
+bool datafileatend() {
+    if (!datafile) return true;
+    const int c = std::fgetc(datafile);
+    if (c == EOF) return true;
+    std::ungetc(c, datafile);
+    return false;
+}
+
+bool readdataline(std::string& line, std::size_t limit) {
+    line.clear();
+    if (datafileatend()) return false;
+    for (int c; (c = std::fgetc(datafile)) != EOF && c != '\n';) {
+        if (line.size() >= limit) continue;  // the rest of an overlong line is dropped
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
 }  // namespace orvela

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace orvela {
 
@@ -21,5 +22,10 @@ void opendatafile();
 // Closes it; closing one that was never opened is fine.
 void closedatafile();
 bool datafileopen();
+// True when nothing is left to read (or no data file is open).
+bool datafileatend();
+// The next line of the data file without its line end, at most limit characters of it;
+// false at the end.
+bool readdataline(std::string& line, std::size_t limit);
 
 }  // namespace orvela
