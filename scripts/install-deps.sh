@@ -11,6 +11,7 @@ packages=(
   liblouis-data
   libbrlapi-dev brltty xbrlapi
   xvfb openbox xdotool x11-utils x11-xkb-utils sox
+  yabasic bwbasic
   qt6-wayland sway xwayland x11-xserver-utils libwayland-dev wayland-protocols
   dpkg-dev desktop-file-utils appstream lintian man-db
   dbus dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi orca

@@ -82,15 +82,33 @@ WaveData clickWave(std::string name, double hz, double ms, double restMs) {
     return wave;
 }
 
-struct Effect {
-    const char* name;
+// Clicks 0 to 20 grow longer and lower with their number; between these points the pitch
+// and length are interpolated. Clicks 9, 16 and 19 are the ones the game and the review
+// play. The game plays click 9 back to back while it waits for a key, so that wave's whole
+// length, its rest included, is the rhythm of the waiting: 11 ms, some 85 clicks a second.
+struct ClickPoint {
+    int number;
     double hz;
     double ms;
     double restMs;
 };
-// The game plays click 9 back to back while it waits for a key, so that wave's whole
-// length, its rest included, is the rhythm of the waiting: 11 ms, some 85 clicks a second.
-constexpr std::array<Effect, 3> kClicks{{{"click9", 2400, 6, 5}, {"click16", 1600, 10, 0}, {"click19", 1000, 14, 0}}};
+constexpr std::array<ClickPoint, 5> kClickPoints{{
+    {0, 3200, 3, 0}, {9, 2400, 6, 5}, {16, 1600, 10, 0}, {19, 1000, 14, 0}, {20, 900, 16, 0},
+}};
+constexpr int kHighestClick = 20;
+
+WaveData click(int number) {
+    std::size_t upper = 1;
+    while (kClickPoints[upper].number < number) ++upper;
+    const ClickPoint& a = kClickPoints[upper - 1];
+    const ClickPoint& b = kClickPoints[upper];
+    const double t = double(number - a.number) / (b.number - a.number);
+    const ClickPoint& exact = t == 1 ? b : a;
+    const bool onpoint = t == 0 || t == 1;
+    const double hz = onpoint ? exact.hz : a.hz + t * (b.hz - a.hz);
+    const double ms = onpoint ? exact.ms : a.ms + t * (b.ms - a.ms);
+    return clickWave("click" + std::to_string(number), hz, ms, onpoint ? exact.restMs : 0);
+}
 
 }  // namespace
 
@@ -99,7 +117,7 @@ OctaveRatio octaveRatio(int octave) { return kRatios.at(octave); }
 std::vector<WaveData> defaultWaves() {
     std::vector<WaveData> waves;
     waves.push_back(toneWave("beep", 880, 200, 5));
-    for (const auto& click : kClicks) waves.push_back(clickWave(click.name, click.hz, click.ms, click.restMs));
+    for (int number = 0; number <= kHighestClick; ++number) waves.push_back(click(number));
     for (int octave = 0; octave < kOctaves; ++octave)
         for (int note = 1; note <= kNoteWavesPerOctave; ++note) waves.push_back(noteWave(note, octave));
     return waves;

@@ -1,5 +1,5 @@
 #pragma once
-// The default device sounds, synthesised: "beep", the clicks and the note waves
+// The default device sounds, synthesised: "beep", the clicks 0 to 20 and the note waves
 // "snd<i><k>" (note i of a SOUND call, octave k). The build writes them to
 // sounds.dat; the recording sound double uses them for names and lengths.
 #include <vector>
@@ -8,7 +8,7 @@
 
 namespace orvela {
 
-constexpr int kNoteWavesPerOctave = 2;   // notes sounding together in one SOUND
+constexpr int kNoteWavesPerOctave = 8;   // notes sounding together in one SOUND
 constexpr int kOctaves = 10;             // octaves 0 to 9
 
 // Cycles per 64 samples of octave k's note waves, as a fraction: played at 64 times

@@ -8,8 +8,7 @@
 //
 // While it lives it is the device every TDXSound opens. Its constructor creates the
 // main window's sound objects (dxsound, wavelist) holding the default waves ("beep",
-// "click9", "click16", "click19", "snd1k" and "snd2k" for octaves 0 to 9, with their
-// real lengths); the destructor releases them and puts back the device it replaced.
+// "click0" to "click20", "snd1k" to "snd8k" for octaves 0 to 9, with their real lengths); the destructor releases them and puts back the device it replaced.
 // RecordingSound(false) only takes the device's place: the sound objects are then
 // created by whoever opens them (the main window's creation loads sounds.dat).
 // A play that waits makes the clock pass the wave's length at the rate played

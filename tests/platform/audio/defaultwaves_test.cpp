@@ -37,11 +37,9 @@ TEST(DefaultWaves, BuildWroteThemToTheRunDirectory) {
 
 TEST(DefaultWaves, EffectsAreShortAndNotLooped) {
     const auto waves = defaultWaves();
-    struct Case {
-        const char* name;
-        int maxMs;
-    };
-    for (auto [name, maxMs] : {Case{"beep", 300}, Case{"click9", 20}, Case{"click16", 20}, Case{"click19", 20}}) {
+    std::vector<std::pair<std::string, int>> effects = {{"beep", 300}};
+    for (int n = 0; n <= 20; ++n) effects.push_back({"click" + std::to_string(n), 20});
+    for (const auto& [name, maxMs] : effects) {
         SCOPED_TRACE(name);
         const auto& w = named(waves, name);
         EXPECT_FALSE(w.looped);
@@ -50,6 +48,34 @@ TEST(DefaultWaves, EffectsAreShortAndNotLooped) {
         // No crack at either end.
         EXPECT_LT(std::abs(w.samples.front()), 400);
         EXPECT_LT(std::abs(w.samples.back()), 400);
+    }
+}
+
+// The mean length of a cycle in samples, from the upward zero crossings found between
+// samples.
+double period(const std::vector<std::int16_t>& s) {
+    std::vector<double> crossings;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] < 0 && s[i + 1] >= 0) crossings.push_back(double(i) + double(s[i]) / double(s[i] - s[i + 1]));
+    return (crossings.back() - crossings.front()) / double(crossings.size() - 1);
+}
+
+// Every CLICK from 0 to 20 plays, each one longer and lower than the one before.
+TEST(DefaultWaves, ClicksGrowLongerAndLower) {
+    const auto waves = defaultWaves();
+    std::size_t previousSounding = 0;
+    double previousPeriod = 0;
+    for (int n = 0; n <= 20; ++n) {
+        const auto& w = named(waves, "click" + std::to_string(n));
+        SCOPED_TRACE(w.name);
+        // The sounding part: up to the silence some clicks keep after them.
+        std::size_t sounding = w.samples.size();
+        while (sounding > 0 && w.samples[sounding - 1] == 0) --sounding;
+        const double cycle = period(w.samples);
+        EXPECT_GT(sounding, previousSounding);
+        EXPECT_GT(cycle, previousPeriod);
+        previousSounding = sounding;
+        previousPeriod = cycle;
     }
 }
 
