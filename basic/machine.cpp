@@ -424,8 +424,8 @@ RunOutcome Machine::loop() {
         }
 
         case Op::jump:
-            ip = code + i.a;
             TICK();
+            ip = code + i.a;
             break;
         case Op::jumpfalse:
             if (*--sp == 0) ip = code + i.a;
@@ -433,6 +433,7 @@ RunOutcome Machine::loop() {
         case Op::gosub:
         case Op::ongosub:
         case Op::ongoto: {
+            TICK();
             const Instr* to = code + i.a;
             const Instr* back = ip;
             if (i.op != Op::gosub) {
@@ -452,10 +453,10 @@ RunOutcome Machine::loop() {
                 gosubfors_.push_back(fors_.size());
             }
             ip = to;
-            TICK();
             break;
         }
         case Op::ret: {
+            TICK();
             if (!returns_) raise(ErrorKind::returnwithoutgosub);
             std::int32_t back = 0;
             pop(back, returns_);
@@ -463,7 +464,6 @@ RunOutcome Machine::loop() {
             fors_.resize(std::min(fors_.size(), gosubfors_.back()));
             gosubfors_.pop_back();
             ip = code + back;
-            TICK();
             break;
         }
         case Op::target: break;  // only read by ON
@@ -492,8 +492,8 @@ RunOutcome Machine::loop() {
             double& v = vars[loop.variable];
             v += loop.step;
             if (loop.step >= 0 ? v <= loop.limit : v >= loop.limit) {
-                ip = loop.body;
                 TICK();
+                ip = loop.body;
             } else {
                 fors_.pop_back();
             }
@@ -523,8 +523,8 @@ RunOutcome Machine::loop() {
                 }
             }
             frames_.push_back(std::move(frame));
-            ip = code + f.body;
             TICK();
+            ip = code + f.body;
             break;
         }
         case Op::fnreturn: {
