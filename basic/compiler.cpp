@@ -368,6 +368,8 @@ private:
             return;
         }
         InputForm form;
+        // LINE INPUT asks with its prompt alone.
+        form.question = !wholeline;
         if (s_->kind() == Token::text) {
             form.prompt = constant(s_->text());
             advance();
