@@ -7,6 +7,8 @@
 //   "click9"               the clicks of one wait for a key, shown once
 //   "key <text>"           the player's answer to that wait
 //   "pause 500ms"          a blocking pause of the game or of its print (only with showPauses)
+//   "print 1 to 23"        a text or number placed on the screen: its print ending and the
+//                          cursor's column after it (only with showPrints)
 // With the device sounds off there is no click 9: the player answers when the game has
 // found no key twice in a row, once to throw away old keys and once polling for a new one.
 // The screen's rows are collected as printed, as if on an endless roll.
@@ -62,7 +64,15 @@ public:
         time.onPass = [this] { pass(); };
         time.onStall = [this] { answerIfAsked(); };
         time.onSleep = [this](int ms) { paused(ms); };
-        screen().onChanged = [this] { takeRows(false); };
+        screen().onChanged = [this] {
+            if (takingRows_) return;
+            if (showPrints) {
+                flushSounds();
+                transcript.push_back("print " + std::to_string(printend) + " to " +
+                                     std::to_string(scrcursor.getcol()));
+            }
+            takeRows(false);
+        };
         speech.state().onText = [this](const std::string& text) {
             flushSounds();
             quietStalls_ = 0;
@@ -83,7 +93,7 @@ public:
     // Plays the whole run; false (with the transcript so far) when the script ran out.
     bool play() {
         try {
-            orvprog();
+            routine();
         } catch (const OutOfAnswers&) {
             flushSounds();
             takeRows(true);
@@ -94,6 +104,9 @@ public:
         return true;
     }
 
+    // The secret comes from rnd(1), as in a real run, instead of the script.
+    void drawWithRnd() { setsecretdraw(nullptr); }
+
     // Keys the player gives, one per wait, in order (UTF-8).
     void answer(const std::string& key) { answers_.push_back(codec::utf8ToCp1250(key)); }
 
@@ -103,8 +116,11 @@ public:
     std::vector<std::string> transcript;
     // The screen's rows in the order printed (UTF-8, 80 columns each).
     std::vector<std::string> rows;
-    // Whether the transcript shows the pauses.
+    // Whether the transcript shows the pauses, and the print endings.
     bool showPauses = false;
+    bool showPrints = false;
+    // What is played: the built-in game, or a program that must behave as it does.
+    std::function<void()> routine = orvprog;
     // Called after each spoken text is recorded (UTF-8).
     std::function<void(const std::string&)> onSay;
 
