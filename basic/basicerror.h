@@ -60,4 +60,8 @@ private:
 // "Division by zero in line 120".
 std::string errormessage(ErrorKind kind, int line, const std::string& detail);
 
+// "Stopped in line 120" in the selected language (Windows-1250): a run ended by STOP or
+// by the stop key.
+std::string stoppedmessage(int line);
+
 }  // namespace orvela::basic

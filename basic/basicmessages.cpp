@@ -86,6 +86,12 @@ std::string inputagainmessage() {
     return codec::utf8ToCp1250(forlanguage(kAgain));
 }
 
+std::string stoppedmessage(int line) {
+    static constexpr Texts kStopped{ErrorKind::runtime, "Zastaveno na řádku %s", "Stopped in line %s",
+                                    "Zastavené v riadku %s"};
+    return codec::utf8ToCp1250(fill(forlanguage(kStopped), std::to_string(line)));
+}
+
 std::string errormessage(ErrorKind kind, int line, const std::string& detail) {
     std::string text;
     for (const Texts& t : kTexts) {

@@ -173,6 +173,15 @@ TEST(RunErrorMessages, EveryKindHasATextInEveryLanguage) {
     }
 }
 
+TEST(RunErrorMessages, AStoppedRunNamesItsLine) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {1000, "Zastaveno na řádku 20"}, {2000, "Stopped in line 20"}, {3000, "Zastavené v riadku 20"}};
+    for (const auto& [base, message] : cases) {
+        languagebase = base;
+        EXPECT_EQ(codec::cp1250ToUtf8(basic::stoppedmessage(20)), message);
+    }
+}
+
 // A run error ends the run; the next run of the same program starts afresh.
 TEST(RunErrorsEndTheRun, NothingIsLeftForTheNextRun) {
     BasicRun run;
