@@ -185,9 +185,9 @@ TEST_F(SoundCommands, MissingWaveRaisesAndStartsNothing) {
         const char* message;
     };
     const std::vector<Case> cases{
-        {[] { sound({400, 500, 600}, 100, 1); }, "Wave 'snd31' not found"},
+        {[] { sound({1, 2, 3, 4, 5, 6, 7, 8, 9}, 100, 1); }, "Wave 'snd91' not found"},
         {[] { sound({400}, 100, 10 - 11); }, "Wave 'snd1-1' not found"},
-        {[] { click(7); }, "Wave 'click7' not found"},
+        {[] { click(21); }, "Wave 'click21' not found"},
         {[] { click(-9); }, "Wave 'click-9' not found"},
     };
     for (const auto& c : cases) {
