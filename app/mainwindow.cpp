@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenuBar>
@@ -14,6 +15,8 @@
 #include "app/screentext.h"
 #include "app/screenview.h"
 #include "app/settingsmenu.h"
+#include "app/userprogram.h"
+#include "model/programcaptions.h"
 #include "model/settings.h"
 #include "model/soundobjects.h"
 #include "dialogs/aboutbox.h"
@@ -119,6 +122,8 @@ void TForm1::fitScreen() {
 void TForm1::buildMenu() {
     Programmenu = menuBar()->addMenu(QString());
     Startsubmenu = command(Programmenu, [this] { StartsubmenuClick(); }, QKeySequence("Ctrl+S"));
+    openprogramsubmenu = command(Programmenu, [this] { openprogramsubmenuClick(); }, QKeySequence("Ctrl+O"));
+    builtingamesubmenu = command(Programmenu, [this] { builtingamesubmenuClick(); });
     exitsubmenu = command(Programmenu, [this] { exitsubmenuClick(); });
 
     settingsmenu = menuBar()->addMenu(QString());
@@ -141,6 +146,8 @@ void TForm1::buildMenu() {
 void TForm1::captionMenu() {
     Programmenu->setTitle(caption(2));
     Startsubmenu->setText(caption(3));
+    openprogramsubmenu->setText(codec::toQString(programcaption(ProgramCaption::openprogram)));
+    builtingamesubmenu->setText(codec::toQString(programcaption(ProgramCaption::builtingame)));
     exitsubmenu->setText(caption(33));
     settingsmenu->setTitle(caption(4));
     braillekeyboarditem->setText(caption(46));
@@ -192,7 +199,8 @@ void TForm1::FormCreate() {
 void TForm1::showScreen() { mirrorscreen(*printmemo, orvela::screen(), scrcursor); }
 
 void TForm1::setRunItemsEnabled(bool enabled) {
-    for (QAction* item : {Startsubmenu, soundssubmenu, environmentsubmenu, Voicesubmenu, usesapi5submenu})
+    for (QAction* item : {Startsubmenu, openprogramsubmenu, builtingamesubmenu, soundssubmenu, environmentsubmenu,
+                          Voicesubmenu, usesapi5submenu})
         item->setEnabled(enabled);
     helpmenu->menuAction()->setEnabled(enabled);
 }
@@ -221,9 +229,26 @@ void TForm1::StartsubmenuClick() {
     opendatafile();
     programstarted = true;
     resetrun();
-    builtinprogram();
+    if (userprogramchosen())
+        runuserprogram();
+    else
+        builtinprogram();
     printandspeak(localized(25), 0);
 }
+
+void TForm1::openprogramsubmenuClick() {
+    // Qt's own dialog: a desktop's native one may not be there, or may not speak.
+    static QString folder = QFileInfo(QString::fromLocal8Bit(userprogrampath().c_str())).absolutePath();
+    const QString path =
+        QFileDialog::getOpenFileName(this, codec::toQString(programcaption(ProgramCaption::openprogram)).remove('&'),
+                                     folder, codec::toQString(programcaption(ProgramCaption::filefilter)), nullptr,
+                                     QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) return;
+    folder = QFileInfo(path).absolutePath();
+    openuserprogram(path.toLocal8Bit().toStdString());
+}
+
+void TForm1::builtingamesubmenuClick() { usebuiltingame(); }
 
 void TForm1::exitsubmenuClick() {
     saveram();

@@ -17,6 +17,10 @@ public:
     ~TForm1() override;
 
     void StartsubmenuClick();
+    // Program > Open program...: a user's program chosen with Qt's own file dialog.
+    void openprogramsubmenuClick();
+    // Program > Built-in game.
+    void builtingamesubmenuClick();
     void exitsubmenuClick();
     void aboutsubmenuClick();
     // Whether a run of the program is in progress (Start is disabled).
@@ -29,6 +33,8 @@ public:
     QPlainTextEdit* printmemo = nullptr;
     QMenu* Programmenu = nullptr;
     QAction* Startsubmenu = nullptr;
+    QAction* openprogramsubmenu = nullptr;
+    QAction* builtingamesubmenu = nullptr;
     QAction* exitsubmenu = nullptr;
     QMenu* settingsmenu = nullptr;
     QAction* braillekeyboarditem = nullptr;

@@ -4,6 +4,7 @@
 #include "model/settings.h"
 #include "model/soundobjects.h"
 #include "app/mainwindow.h"
+#include "app/userprogram.h"
 #include "keyboard/braillekeyboard.h"
 #include "platform/keys/keys.h"
 #include "platform/system/process.h"
@@ -56,6 +57,9 @@ void arrowkey(unsigned shift) {
 }  // namespace
 
 void FormKeyDown(std::uint16_t key, unsigned shift) {
+    // Ctrl+Break, and Ctrl+C as on every terminal, stop a user's program; the built-in
+    // game keeps its keys.
+    if ((shift & ssCtrl) && (key == vk::Cancel || key == vk::Pause || key == vk::C)) stopuserprogram();
     // A held key's repeats leave the chord as its keys made it, so a chord held down is
     // emitted once, and a key still held after the emission starts no chord of its own.
     if (braillekeys && !keyrepeats()) brlchord.clear();

@@ -274,6 +274,17 @@ void TForm6::virtualscrmemoKeyUp(std::uint16_t key, unsigned shift) {
     echochar(std::string(1, here));
 }
 
+namespace {
+// The screen line the next opening puts the caret on, and the screen's scrolls then.
+int pendingcaretline = -1;
+long pendingscrolls = 0;
+}  // namespace
+
+void setreviewcaretline(int row) {
+    pendingcaretline = row;
+    pendingscrolls = orvela::screen().scrolls();
+}
+
 void showvirtualscreen() {
     if (!Form6 || peek(kReviewAddress) == 1) return;
     int result;
@@ -282,6 +293,13 @@ void showvirtualscreen() {
         inputline.clear();
         Form6->virtualscrmemo->setFocus();
         Form6->takescreen();
+        if (pendingcaretline >= 0) {
+            // Lines printed since then may have scrolled it up.
+            const long row = std::max(0L, pendingcaretline - (orvela::screen().scrolls() - pendingscrolls));
+            QTextCursor cursor(Form6->virtualscrmemo->document()->findBlockByNumber(static_cast<int>(row)));
+            Form6->virtualscrmemo->setTextCursor(cursor);
+            pendingcaretline = -1;
+        }
         reviewsignal();
         // A screen reader names the window on opening and the main window on closing.
         if (!speech::screenreaderspeaks()) speech::speak(localized(26));

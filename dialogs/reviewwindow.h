@@ -55,5 +55,8 @@ extern bool reviewedge;
 
 // Opens the review of the screen, unless the memory image forbids it.
 void showvirtualscreen();
+// The next opening of the review puts its caret at the start of this screen line (a run
+// error's line) instead of where it was.
+void setreviewcaretline(int row);
 
 }  // namespace orvela

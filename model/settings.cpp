@@ -33,6 +33,8 @@ constexpr SettingKey voiceperson{"Voice", "person"};
 constexpr SettingKey voicepitch{"Voice", "pitch"};
 constexpr SettingKey voicespeed{"Voice", "speed"};
 constexpr SettingKey voicevolume{"Voice", "volume"};
+// The user's program loaded last: a file name as the file system spells it.
+constexpr SettingKey lastprogram{"program", "last"};
 }  // namespace settingkeys
 
 std::string& overridePath() {
@@ -98,6 +100,9 @@ std::string storedbrailletable(const std::string& fallback) {
     return readString(settingkeys::brailletable, fallback);
 }
 void storebrailletable(const std::string& name) { writeString(settingkeys::brailletable, name); }
+
+std::string storedlastprogram() { return readString(settingkeys::lastprogram, ""); }
+void storelastprogram(const std::string& path) { writeString(settingkeys::lastprogram, path); }
 
 StoredVoice storedvoice() {
     return {readString(settingkeys::voiceperson, ""), readInteger(settingkeys::voicepitch, 0),

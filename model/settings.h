@@ -42,6 +42,11 @@ void storebrailledisplay(bool on);
 std::string storedbrailletable(const std::string& fallback);
 void storebrailletable(const std::string& name);
 
+// The path of the user's program loaded last ("" for the built-in game), as the file
+// system spells it.
+std::string storedlastprogram();
+void storelastprogram(const std::string& path);
+
 // The direct engine's chosen voice (Windows-1250 name, "" for none) and its bar positions.
 struct StoredVoice {
     std::string person;

@@ -43,9 +43,10 @@ void overwrite(std::string& line, std::size_t col, const std::string& piece) {
 }
 
 // True when the screen scrolled.
-bool newLine(std::array<std::string, kScreenRows>& lines, int& col, int& row) {
+bool newLine(std::array<std::string, kScreenRows>& lines, int& col, int& row, long& scrolls) {
     col = 0;
     if (++row <= kScreenRows - 1) return false;
+    ++scrolls;
     std::rotate(lines.begin(), lines.begin() + 1, lines.end());
     lines.back().clear();
     row = kScreenRows - 1;
@@ -67,7 +68,7 @@ void printtext(const std::string& input) {
         const auto take = static_cast<std::size_t>(kScreenColumns - col);
         overwrite(lines[static_cast<std::size_t>(row)], static_cast<std::size_t>(col), text.substr(0, take));
         text.erase(0, take);
-        newLine(lines, col, row);
+        newLine(lines, col, row, screen().scrolls_);
     }
     overwrite(lines[static_cast<std::size_t>(row)], static_cast<std::size_t>(col), text);
     col += static_cast<int>(text.size());
@@ -77,10 +78,10 @@ void printtext(const std::string& input) {
 
     bool scrolled = false;
     if (printend == 0) {
-        scrolled = newLine(lines, col, row);
+        scrolled = newLine(lines, col, row, screen().scrolls_);
     } else if (printend == 2) {
         if (col >= 73) {
-            scrolled = newLine(lines, col, row);
+            scrolled = newLine(lines, col, row, screen().scrolls_);
         } else {
             // Every column past a zone start, one past included, moves to the next zone.
             const int r = col % 8;

@@ -33,6 +33,8 @@ public:
     // The line the last text printed ended on, before its print ending moved the cursor
     // (it follows the line up when that ending scrolled the screen).
     int lastrow() const { return lastrow_; }
+    // How often the screen has scrolled, so a caller can follow a line it printed.
+    long scrolls() const { return scrolls_; }
     // Called after every change, so a view can follow.
     std::function<void()> onChanged;
     // Called after onChanged, for a second view (the Braille display).
@@ -43,6 +45,7 @@ private:
     void changed();
     std::array<std::string, kScreenRows> lines_;
     int lastrow_ = 0;
+    long scrolls_ = 0;
 };
 
 Screen& screen();

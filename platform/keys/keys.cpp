@@ -54,7 +54,8 @@ constexpr KeyCode kNamedKeys[] = {
     {Qt::Key_PageDown, 0x22},        {Qt::Key_End, 0x23},             {Qt::Key_Home, 0x24},
     {Qt::Key_Left, vk::Left},        {Qt::Key_Up, vk::Up},            {Qt::Key_Right, vk::Right},
     {Qt::Key_Down, vk::Down},        {Qt::Key_Insert, 0x2D},          {Qt::Key_Delete, 0x2E},
-    {Qt::Key_Pause, 0x13},           {Qt::Key_CapsLock, 0x14},        {Qt::Key_Print, 0x2C},
+    {Qt::Key_Pause, vk::Pause},      {Qt::Key_CapsLock, 0x14},        {Qt::Key_Print, 0x2C},
+    {Qt::Key_Cancel, vk::Cancel},
     {Qt::Key_Meta, 0x5B},            {Qt::Key_Menu, 0x5D},            {Qt::Key_NumLock, 0x90},
     {Qt::Key_ScrollLock, 0x91},
 };

@@ -21,6 +21,8 @@ namespace vk {
 constexpr std::uint16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Menu = 0x12,
                         Escape = 0x1B, Space = 0x20, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28,
                         F1 = 0x70, F2 = 0x71, F4 = 0x73, F6 = 0x75, F7 = 0x76, F8 = 0x77;
+// Break (Ctrl+Pause) and Pause; the letter keys have their capitals' codes.
+constexpr std::uint16_t Cancel = 0x03, Pause = 0x13, C = 'C';
 // A character key the table does not name.
 constexpr std::uint16_t OtherCharacter = 0xDF;
 }  // namespace vk

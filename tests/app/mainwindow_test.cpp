@@ -102,6 +102,8 @@ TEST_F(MainWindowTest, MenuItemsShortcutsAndCheckItems) {
         bool checkItem;
     } items[] = {
         {&TForm1::Startsubmenu, &TForm1::Programmenu, "Ctrl+S", false},
+        {&TForm1::openprogramsubmenu, &TForm1::Programmenu, "Ctrl+O", false},
+        {&TForm1::builtingamesubmenu, &TForm1::Programmenu, "", false},
         {&TForm1::exitsubmenu, &TForm1::Programmenu, "", false},
         {&TForm1::braillekeyboarditem, &TForm1::settingsmenu, "Ctrl+B", true},
         {&TForm1::brailledisplayitem, &TForm1::settingsmenu, "", true},
