@@ -8,12 +8,15 @@
 
 #include "app/mainwindow.h"
 #include "basic/interpreter.h"
+#include "basic/keyboardinput.h"
+#include "keyboard/echochar.h"
 #include "dialogs/reviewwindow.h"
 #include "model/programcaptions.h"
 #include "model/settings.h"
 #include "platform/files/codec.h"
 #include "runtime/print.h"
 #include "runtime/screen.h"
+#include "speech/speechoutput.h"
 
 namespace orvela {
 
@@ -90,9 +93,19 @@ void usebuiltingame() {
 bool userprogramchosen() { return !chosenpath.empty(); }
 const std::string& userprogrampath() { return chosenpath; }
 
+void installinputecho() {
+    basic::setinputecho([](const std::string& text, bool) {
+        if (text.size() == 1)
+            echochar(text);
+        else
+            speech::speakandwait(text);
+    });
+}
+
 void runuserprogram() {
     const auto program = load(chosenpath, false);
     if (!program) return;
+    installinputecho();
     struct Running {
         Running() { running = true; }
         ~Running() { running = false; }

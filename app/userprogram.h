@@ -24,6 +24,10 @@ bool userprogramrunning();
 // The stop key: the running program ends at its next statement.
 void stopuserprogram();
 
+// INPUT by ear: each character typed is said by its key name (a capital with the
+// capital-letter tone), a chord's text as it is, and Backspace says what it took away.
+void installinputecho();
+
 // At start-up: the program named on the command line, or else the one loaded last when it
 // still exists.
 void openstartprogram(const std::string& commandline);

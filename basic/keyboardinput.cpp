@@ -19,6 +19,15 @@ void show(const std::string& text) {
     printtext(text);
 }
 
+std::function<void(const std::string&, bool)>& inputecho() {
+    static std::function<void(const std::string&, bool)> echo;
+    return echo;
+}
+
+void echo(const std::string& text, bool erased) {
+    if (inputecho()) inputecho()(text, erased);
+}
+
 void eraselast() {
     const int col = scrcursor.getcol();
     if (col == 0) return;
@@ -36,8 +45,10 @@ std::string readline(const std::function<void()>& afterkey) {
         if (key.size() == 1 && key[0] == kEnter) break;
         if (key.size() == 1 && key[0] == kBackspace) {
             if (!line.empty()) {
+                const std::string erased(1, line.back());
                 line.pop_back();
                 eraselast();
+                echo(erased, true);
             }
             continue;
         }
@@ -46,6 +57,7 @@ std::string readline(const std::function<void()>& afterkey) {
         if (line.size() + key.size() > kMaxTextLength) continue;
         line += key;
         show(key);
+        echo(key, false);
     }
     printend = 0;
     printtext({});
@@ -53,6 +65,8 @@ std::string readline(const std::function<void()>& afterkey) {
 }
 
 }  // namespace
+
+void setinputecho(std::function<void(const std::string& text, bool erased)> echo) { inputecho() = std::move(echo); }
 
 void splitvalues(std::string_view line, std::vector<std::string>& values) {
     std::size_t at = 0;

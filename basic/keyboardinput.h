@@ -21,6 +21,11 @@ void splitvalues(std::string_view line, std::vector<std::string>& values);
 // A whole number text (blanks around it, a sign, digits, ".", an exponent) and nothing else.
 bool readnumber(std::string_view text, double& number);
 
+// Told each character typed into an INPUT line (erased: false) and each one Backspace
+// takes away (erased: true), after the screen shows it; a chord's text comes whole. The
+// window says them; an empty function says nothing.
+void setinputecho(std::function<void(const std::string& text, bool erased)> echo);
+
 // The message that asks for a line again, in the selected language.
 std::string inputagainmessage();
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "basic/keyboardinput.h"
 #include "model/resourcelocalizer.h"
 #include "platform/system/eventpump.h"
 #include "tests/basic/basicrun.h"
@@ -16,6 +17,17 @@ TEST(Input, TakesALineKeyByKeyWithItsPrompt) {
     run.run("10 INPUT \"Name\";N$\n20 INPUT A,B\n30 PRINT N$;A+B\n");
     EXPECT_EQ(run.lines(), (std::vector<std::string>{"Name? Eva", "? 1, 2", "Eva3"}));
     EXPECT_EQ(run.spoken(), (std::vector<std::string>{"Name? ", " ", "Eva", "3"}));
+}
+
+// What the window says as the line is typed: each character, a chord's text whole, and
+// what Backspace takes away.
+TEST(Input, EchoesEveryKeyAndEveryErasure) {
+    std::vector<std::string> echoed;
+    basic::setinputecho([&](const std::string& text, bool erased) { echoed.push_back((erased ? "-" : "+") + text); });
+    BasicRun run({"E", "x", "\x08", "\x08", "\x08", "abc", "\r"});
+    run.run("10 INPUT A$\n");
+    basic::setinputecho(nullptr);
+    EXPECT_EQ(echoed, (std::vector<std::string>{"+E", "+x", "-x", "-E", "+abc"}));
 }
 
 TEST(Input, AsksAgainForAValueThatIsNoNumberOrMissing) {
