@@ -5,8 +5,9 @@
 // times are scaled to a million. Times:
 //  - process: the wall time of a whole process running the file (Orvela: this program's
 //    runner mode, a Qt core application without a window);
-//  - interpreter: Orvela's runprogram alone, in this process with a window's event loop;
-//    the others' process less the process of an empty program.
+//  - interpreter: processor time, which other users of a shared machine do not inflate:
+//    Orvela's runprogram alone (this thread's, in this process with a window's event
+//    loop), the others' process less the process of an empty program.
 // Goal: Orvela's interpreter ahead of yabasic on every program.
 // Also measured:
 //  - loading the game listing examples/logika.bas (goal: under 5 ms);
@@ -43,12 +44,14 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "basic/interpreter.h"
+#include "bench/processortime.h"
 #include "model/settings.h"
 #include "platform/system/eventpump.h"
 #include "runtime/screen.h"
@@ -60,6 +63,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orvela;
 using Steady = std::chrono::steady_clock;
+
+double tvseconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 double secondsSince(Steady::time_point start) {
     return std::chrono::duration<double>(Steady::now() - start).count();
@@ -142,7 +147,8 @@ long vmhwmKb(pid_t pid) {
 
 struct ProcessRun {
     bool ok = false;
-    double seconds = 0;
+    double seconds = 0;     // wall time
+    double processor = 0;   // its processor time, user and system
     long peakKb = 0;  // with watchMemory: the highest VmHWM seen while it ran
     std::string output;
 };
@@ -167,8 +173,9 @@ ProcessRun runprocess(const std::vector<std::string>& command, const fs::path& o
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return run;
     int status = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t ended = waitpid(pid, &status, watchMemory ? WNOHANG : 0);
+        const pid_t ended = wait4(pid, &status, watchMemory ? WNOHANG : 0, &usage);
         if (ended == pid) break;
         if (ended < 0 && errno != EINTR) return run;
         if (watchMemory) {
@@ -177,6 +184,7 @@ ProcessRun runprocess(const std::vector<std::string>& command, const fs::path& o
         }
     }
     run.seconds = secondsSince(start);
+    run.processor = tvseconds(usage.ru_utime) + tvseconds(usage.ru_stime);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.output = readfile(outputFile);
     return run;
@@ -202,8 +210,16 @@ struct Peer {
     std::string empty;      // an empty program
     std::function<std::vector<std::string>(const std::string&)> command;
     bool available = true;
-    double emptySeconds = 0;
+    double emptySeconds = 0;    // wall time of the empty program's process
+    double emptyProcessor = 0;  // and its processor time
 };
+
+std::string loadaverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    in >> one >> five;
+    return one + " " + five;
+}
 
 fs::path self() { return fs::read_symlink("/proc/self/exe"); }
 
@@ -221,15 +237,15 @@ struct Result {
 
 std::string cell(const std::optional<double>& seconds) {
     char text[32];
-    if (!seconds) return "      -";
-    std::snprintf(text, sizeof text, "%7.3f", *seconds);
+    if (!seconds) return "       -";
+    std::snprintf(text, sizeof text, "%8.3f", *seconds);
     return text;
 }
 
 std::string ratio(const std::optional<double>& a, const std::optional<double>& b) {
     char text[32];
-    if (!a || !b || *b <= 0) return "     -";
-    std::snprintf(text, sizeof text, "%5.2fx", *a / *b);
+    if (!a || !b || *b <= 0) return "-";
+    std::snprintf(text, sizeof text, "%.2fx", *a / *b);
     return text;
 }
 
@@ -242,25 +258,39 @@ public:
     explicit CountingPump(EventPump& real) : real_(real) {}
     bool handle = true;
     long passes = 0;
+    double longestGapMs = 0;  // wall time between two passes
+    void restart() {
+        passes = 0;
+        longestGapMs = 0;
+        last_.reset();
+    }
     void processPending() override {
-        ++passes;
+        pass();
         if (handle) real_.processPending();
     }
     void waitUntil(const std::function<bool()>& done) override { real_.waitUntil(done); }
     void waitBriefly(int maxMs) override {
-        ++passes;
+        pass();
         if (handle) real_.waitBriefly(maxMs);
     }
     void post(std::function<void()> task) override { real_.post(std::move(task)); }
     std::unique_ptr<Timer> createTimer() override { return real_.createTimer(); }
 
 private:
+    void pass() {
+        ++passes;
+        const auto now = Steady::now();
+        if (last_) longestGapMs = std::max(longestGapMs, std::chrono::duration<double, std::milli>(now - *last_).count());
+        last_ = now;
+    }
     EventPump& real_;
+    std::optional<Steady::time_point> last_;
 };
 
 struct InProcessRun {
     bool ok = false;
-    double seconds = 0;
+    double seconds = 0;    // wall time
+    double processor = 0;  // this thread's processor time, window events included
     std::string screen;
 };
 
@@ -268,6 +298,7 @@ InProcessRun runhere(const basic::Program& program) {
     resetscreen();
     resetrun();
     InProcessRun run;
+    const double processorBefore = bench::threadSeconds();
     const auto start = Steady::now();
     try {
         basic::runprogram(program);
@@ -276,6 +307,7 @@ InProcessRun runhere(const basic::Program& program) {
         std::printf("  error: %s\n", error.what());
     }
     run.seconds = secondsSince(start);
+    run.processor = bench::threadSeconds() - processorBefore;
     for (const auto& line : screen().lines()) run.screen += line + "\n";
     return run;
 }
@@ -384,7 +416,7 @@ long barewindowKb() {
     return kb;
 }
 
-int bench(const Options& options) {
+int runbench(const Options& options) {
     const fs::path programs = findprograms(options.programs);
     if (programs.empty()) {
         std::fprintf(stderr, "bench/basic/ not found: give it with --programs DIR\n");
@@ -415,7 +447,7 @@ int bench(const Options& options) {
         }
         const fs::path file = folder / ("empty-" + peer.name);
         writefile(file, peer.empty);
-        double best = 1e9;
+        double best = 1e9, bestProcessor = 1e9;
         for (int i = 0; i < 5; ++i) {
             const ProcessRun run = runprocess(peer.command(file.string()), folder / "output");
             if (!run.ok) {
@@ -424,19 +456,22 @@ int bench(const Options& options) {
                 break;
             }
             best = std::min(best, run.seconds);
+            bestProcessor = std::min(bestProcessor, run.processor);
         }
         peer.emptySeconds = best;
+        peer.emptyProcessor = bestProcessor;
     }
 
     std::vector<std::string> names = {"BM1", "BM2", "BM3", "BM4", "BM5", "BM6", "BM7", "BM8", "sieve"};
     if (!options.only.empty()) names = {options.only};
 
-    std::printf("\nSeconds a million iterations take (bwbasic: runs %ld, times x%ld), best of %d round%s\n",
-                million / 10, 1'000'000 / (million / 10), rounds, rounds == 1 ? "" : "s");
-    std::printf("%-6s | %-30s | %-30s | Orvela / yabasic | bwbasic\n", "", "process", "interpreter");
-    std::printf("%-6s | %7s %7s %7s %6s | %7s %7s %7s %6s | %7s %8s | /yabasic\n", "program", "Orvela", "yabasic",
-                "bwbasic", "", "Orvela", "yabasic", "bwbasic", "", "process", "interp.");
-    std::printf("%s\n", std::string(107, '-').c_str());
+    std::printf("\nSeconds a million iterations take (bwbasic runs %ld, its times x%ld), best of %d round%s;"
+                " load average %s\n",
+                million / 10, 1'000'000 / (million / 10), rounds, rounds == 1 ? "" : "s", loadaverage().c_str());
+    std::printf("%-8s|%-27s|%-27s| Orvela / yabasic | bwbasic /\n", "", "  process (wall time)", "  interpreter (processor)");
+    std::printf("%-8s| %8s%9s%9s | %8s%9s%9s | %7s %8s | yabasic\n", "program", "Orvela", "yabasic", "bwbasic",
+                "Orvela", "yabasic", "bwbasic", "process", "interp.");
+    std::printf("%s\n", std::string(100, '-').c_str());
 
     std::map<std::string, std::map<std::string, Result>> results;
     bool ahead = true;
@@ -456,7 +491,7 @@ int bench(const Options& options) {
             writefile(file, text);
             const double scale = 1e6 / static_cast<double>(peer.count);
             Result& result = row[peer.name];
-            double best = 1e9;
+            double best = 1e9, bestProcessor = 1e9;
             bool failed = false;
             for (int r = 0; r < rounds && !failed; ++r) {
                 const ProcessRun run = runprocess(peer.command(file.string()), folder / "output");
@@ -465,11 +500,12 @@ int bench(const Options& options) {
                     failed = true;
                 }
                 best = std::min(best, run.seconds);
+                bestProcessor = std::min(bestProcessor, run.processor);
             }
             if (failed) continue;
             result.process = best * scale;
             if (peer.name != "Orvela") {
-                result.interpreter = std::max(0.0, best - peer.emptySeconds) * scale;
+                result.interpreter = std::max(0.0, bestProcessor - peer.emptyProcessor) * scale;
                 continue;
             }
             // Orvela's interpreter alone, here, handling the window's events as it runs.
@@ -487,7 +523,7 @@ int bench(const Options& options) {
                     failed = true;
                     break;
                 }
-                here = std::min(here, run.seconds);
+                here = std::min(here, run.processor);
             }
             if (!failed) result.interpreter = here * scale;
         }
@@ -495,16 +531,17 @@ int bench(const Options& options) {
         const Result& yab = row["yabasic"];
         const Result& bwb = row["bwbasic"];
         if (!orvela.interpreter || !yab.interpreter || *orvela.interpreter >= *yab.interpreter) ahead = false;
-        std::printf("%-7s| %s %s %s %6s | %s %s %s %6s | %s  %s  | %s\n", name.c_str(), cell(orvela.process).c_str(),
-                    cell(yab.process).c_str(), cell(bwb.process).c_str(), "", cell(orvela.interpreter).c_str(),
-                    cell(yab.interpreter).c_str(), cell(bwb.interpreter).c_str(), "",
+        std::printf("%-8s| %s %s %s | %s %s %s | %7s %8s | %7s\n", name.c_str(), cell(orvela.process).c_str(),
+                    cell(yab.process).c_str(), cell(bwb.process).c_str(), cell(orvela.interpreter).c_str(),
+                    cell(yab.interpreter).c_str(), cell(bwb.interpreter).c_str(),
                     ratio(orvela.process, yab.process).c_str(), ratio(orvela.interpreter, yab.interpreter).c_str(),
                     ratio(bwb.interpreter, yab.interpreter).c_str());
         std::fflush(stdout);
     }
-    std::printf("empty program, process: ");
+    std::printf("an empty program's process: ");
     for (const auto& peer : peers)
-        if (peer.available) std::printf("%s %.3f s  ", peer.name.c_str(), peer.emptySeconds);
+        if (peer.available)
+            std::printf("%s %.3f s (processor %.3f s)  ", peer.name.c_str(), peer.emptySeconds, peer.emptyProcessor);
     std::printf("\nOrvela's interpreter ahead of yabasic on every program: %s (goal: yes)\n", ahead ? "yes" : "NO");
 
     // Loading the game listing.
@@ -550,9 +587,11 @@ int bench(const Options& options) {
         }
     }
 
-    // The window while BM7 computes.
-    std::printf("\nThe window while BM7 computes %ld iterations (%d rounds each, best time):\n", 10 * million,
-                std::max(rounds, 5));
+    // The window while BM7 computes. Processor time, this thread's, window events included:
+    // what the other users of a shared machine take does not count as lost.
+    const int eventRounds = std::max(rounds, 5);
+    std::printf("\nThe window while BM7 computes %ld iterations (%d rounds each, best); load average %s\n",
+                10 * million, eventRounds, loadaverage().c_str());
     bool responsive = true;
     {
         // Ten million iterations: a run long enough for some dozens of keys.
@@ -568,35 +607,48 @@ int bench(const Options& options) {
         QCoreApplication::processEvents();
         CountingPump pump(eventPump());
         setEventPump(&pump);
-        double off = 1e9, on = 1e9, keyed = 1e9;
+        struct Best {
+            double processor = 1e9, wall = 1e9;
+            void take(const InProcessRun& run) {
+                processor = std::min(processor, run.processor);
+                wall = std::min(wall, run.seconds);
+            }
+        } off, on, keyed;
         long passesOn = 0;
-        for (int r = 0; r < std::max(rounds, 5); ++r) {
+        double longestGapMs = 0;
+        for (int r = 0; r < eventRounds; ++r) {
             pump.handle = false;
-            off = std::min(off, runhere(*loaded.program).seconds);
+            off.take(runhere(*loaded.program));
             pump.handle = true;
-            pump.passes = 0;
+            pump.restart();
             const InProcessRun idle = runhere(*loaded.program);
-            on = std::min(on, idle.seconds);
+            on.take(idle);
             passesOn = std::max(passesOn, static_cast<long>(static_cast<double>(pump.passes) / idle.seconds));
             {
                 KeyPoster poster(&window);
                 window.running = true;
-                keyed = std::min(keyed, runhere(*loaded.program).seconds);
+                pump.restart();
+                keyed.take(runhere(*loaded.program));
+                longestGapMs = std::max(longestGapMs, pump.longestGapMs);
                 window.running = false;
                 window.runEnded = Steady::now();
             }
             QCoreApplication::processEvents();
         }
         setEventPump(nullptr);
-        const double lostIdle = 100 * (on - off) / off, lostKeys = 100 * (keyed - off) / off;
-        std::printf("  no event handled:                %.3f s\n", off);
-        std::printf("  events handled, none arriving:   %.3f s  (%+.1f %%, %ld passes over the events a second)\n",
-                    on, lostIdle, passesOn);
-        std::printf("  events handled, keys arriving:   %.3f s  (%+.1f %%)   goal: under 5 %% lost\n", keyed, lostKeys);
+        const double lostIdle = 100 * (on.processor - off.processor) / off.processor,
+                     lostKeys = 100 * (keyed.processor - off.processor) / off.processor;
+        std::printf("  no event handled:                %.3f s processor (%.3f s wall)\n", off.processor, off.wall);
+        std::printf("  events handled, none arriving:   %.3f s processor (%.3f s wall)  %+.1f %%, %ld passes over"
+                    " the events a second\n",
+                    on.processor, on.wall, lostIdle, passesOn);
+        std::printf("  events handled, keys arriving:   %.3f s processor (%.3f s wall)  %+.1f %%   goal: under 5 %% lost\n",
+                    keyed.processor, keyed.wall, lostKeys);
         const auto& ms = window.latenciesMs;
         std::printf("  key posted -> its handler: %zu keys, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms"
                     " (goal: within 20 ms); %d left for after the run\n",
                     ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1), window.afterRun);
+        std::printf("  longest time between two passes over the events, keys arriving: %.2f ms\n", longestGapMs);
         responsive = !ms.empty() && percentile(ms, 1) <= 20 && window.afterRun == 0 && lostIdle < 5 && lostKeys < 5;
     }
     fs::remove_all(folder);
@@ -637,5 +689,5 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     quiet();
-    return bench(options);
+    return runbench(options);
 }

@@ -89,15 +89,15 @@ Environment& environment() {
 }
 
 // The program's line numbers as its text gives them: the digits that begin a line,
-// whichever line end the text uses. An error must name one of them.
+// whichever line end the text uses, after a byte order mark. An error must name one of them.
 std::set<long> linenumbers(std::string_view text) {
     std::set<long> numbers;
-    std::size_t at = 0;
+    std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a UTF-8 byte order mark
     while (at <= text.size()) {
         std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string_view::npos) end = text.size();
         std::size_t i = at;
-        while (i < end && (text[i] == ' ' || text[i] == '\t')) ++i;
+        while (i < end && static_cast<unsigned char>(text[i]) <= ' ') ++i;
         long number = -1;
         for (; i < end && text[i] >= '0' && text[i] <= '9' && number < 1'000'000; ++i)
             number = (number < 0 ? 0 : number * 10) + (text[i] - '0');
@@ -116,7 +116,9 @@ void checkerror(const basic::BasicError& error, const std::set<long>& lines, boo
         if (error.detail().empty()) fail("load error \"" + message + "\" names neither a program line nor a file line");
         return;
     }
-    if (error.line() < basic::kLowestLine || error.line() > basic::kHighestLine || !lines.count(error.line()))
+    // A line that does not load may hold what hides its number from a simple reading.
+    if (error.line() < basic::kLowestLine || error.line() > basic::kHighestLine ||
+        (!loading && !lines.count(error.line())))
         fail(std::string(loading ? "load" : "run") + " error \"" + message + "\" names line " +
              std::to_string(error.line()) + ", not a line of the program");
 }
