@@ -1,5 +1,6 @@
 #include <QTimer>
 
+#include "app/console.h"
 #include "app/firstexposure.h"
 #include "app/sessionending.h"
 #include "app/mainwindow.h"
@@ -10,6 +11,8 @@
 #include "platform/system/screenreader.h"
 
 int main(int argc, char** argv) {
+    // A program run in a terminal: no window, no display needed.
+    if (orvela::wantsconsole(argc, argv)) return orvela::runconsole(argc, argv);
     // The sound device and the voice list take a while: they get ready while Qt starts
     // and the windows are made. The voices are listed once Qt has loaded its plugins, so
     // that loading espeak-ng's library does not hold the dynamic loader up meanwhile.
