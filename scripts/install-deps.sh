@@ -13,7 +13,7 @@ packages=(
   xvfb openbox xdotool x11-utils x11-xkb-utils sox
   yabasic bwbasic
   qt6-wayland sway xwayland x11-xserver-utils libwayland-dev wayland-protocols
-  dpkg-dev desktop-file-utils appstream lintian man-db
+  dpkg-dev desktop-file-utils appstream lintian man-db shared-mime-info xdg-utils
   dbus dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi orca
 )
 missing=()

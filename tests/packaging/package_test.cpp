@@ -198,6 +198,125 @@ TEST_F(Package, SoftwareCentresListItFromValidMetadata) {
     EXPECT_TRUE(xml.contains("<release version=\"" + run("dpkg-deb", {"-f", deb, "Version"}).text.trimmed() + "\""));
 }
 
+// The examples lie under the program's data in a folder of their own, as in the sources.
+TEST_F(Package, ShipsTheExamplePrograms) {
+    const QDir examples(qEnvironmentVariable("ORVELA_SOURCE_DIR") + "/examples");
+    const QStringList shipped = examples.entryList({"*.bas", "*.dta"}, QDir::Files);
+    ASSERT_TRUE(shipped.contains("hello.bas") && shipped.contains("logika.bas") && shipped.contains("data.dta"))
+        << shipped.join(' ').toStdString();
+    const QDir installedExamples(installed("share/orvela/examples"));
+    EXPECT_EQ(installedExamples.entryList(QDir::Files).join(' ').toStdString(), shipped.join(' ').toStdString());
+    const Output listing = run("dpkg-deb", {"-c", deb});
+    ASSERT_EQ(listing.exitCode, 0);
+    for (const QString& name : shipped) {
+        EXPECT_TRUE(readFile(installedExamples.filePath(name)) == readFile(examples.filePath(name))) << name.toStdString();
+        const QString line = listing.text.split('\n').filter(" ./usr/share/orvela/examples/" + name).value(0);
+        EXPECT_TRUE(line.startsWith("-rw-r--r-- ")) << name.toStdString() << ": " << line.toStdString();
+    }
+}
+
+// A file manager on a desktop with the package installed: the MIME database and the
+// menu entries' cache rebuilt as Debian's triggers rebuild them, then asked the way
+// xdg-open asks, with a home, settings and data of the test's own.
+class DesktopOfItsOwn : public Package {
+protected:
+    void SetUp() override {
+        Package::SetUp();
+        env = QProcessEnvironment::systemEnvironment();
+        for (const char* desktop : {"KDE_FULL_SESSION", "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID",
+                                    "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "XDG_MENU_PREFIX", "DISPLAY",
+                                    "WAYLAND_DISPLAY"})
+            env.remove(desktop);
+        env.insert("XDG_CURRENT_DESKTOP", "X-Generic");
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_CONFIG_DIRS", home.filePath("etc-xdg"));
+        // The package's files first, then the machine's, as when it is installed there.
+        env.insert("XDG_DATA_DIRS", installed("share") + ":/usr/share");
+        // GLib leaves out a menu entry whose program is not on the PATH.
+        env.insert("PATH", installed("bin") + ":" + env.value("PATH"));
+    }
+    QTemporaryDir home;
+    QProcessEnvironment env;
+};
+
+TEST_F(DesktopOfItsOwn, OpensABasicProgramWithOrvela) {
+    // The menu entry takes the file it is given and names the type it opens.
+    const QString entryPath = installed("share/applications/orvela.desktop");
+    auto entry = desktopEntry(entryPath);
+    EXPECT_EQ(entry["Exec"].split(' ').mid(1), QStringList{"%f"}) << entry["Exec"].toStdString();
+    EXPECT_TRUE(entry["MimeType"].split(';').contains("text/x-basic")) << entry["MimeType"].toStdString();
+    const Output validation = run("desktop-file-validate", {entryPath});
+    EXPECT_EQ(validation.exitCode, 0);
+    EXPECT_EQ(validation.text.trimmed().toStdString(), "");
+
+    // The type with its glob, compiled into the database without a remark.
+    ASSERT_TRUE(QFileInfo::exists(installed("share/mime/packages/orvela.xml")));
+    const Output mime = run("update-mime-database", {installed("share/mime")}, env);
+    EXPECT_EQ(mime.exitCode, 0);
+    EXPECT_EQ(mime.text.trimmed().toStdString(), "");
+    const QStringList globs = QString::fromUtf8(readFile(installed("share/mime/globs2"))).split('\n');
+    EXPECT_TRUE(globs.contains("50:text/x-basic:*.bas")) << globs.join('\n').toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readFile(installed("share/mime/subclasses"))).split('\n').contains("text/x-basic text/plain"));
+    const Output cache = run("update-desktop-database", {installed("share/applications")}, env);
+    EXPECT_EQ(cache.exitCode, 0);
+    EXPECT_EQ(cache.text.trimmed().toStdString(), "");
+
+    // xdg-open's question: which entry opens the type by default.
+    const Output handler = run("xdg-mime", {"query", "default", "text/x-basic"}, env);
+    EXPECT_EQ(handler.exitCode, 0) << handler.text.toStdString();
+    EXPECT_EQ(handler.text.trimmed().toStdString(), "orvela.desktop");
+
+    // GLib's, which GNOME's file manager asks: a listing's type by its name, and its handler.
+    const Output gio = run("/usr/bin/python3", {"-c", R"(
+import sys
+from gi.repository import Gio
+kind = Gio.content_type_guess(sys.argv[1], None)[0]
+app = Gio.AppInfo.get_default_for_type(kind, False)
+print(kind, app.get_id() if app else None, app.get_commandline() if app else None)
+)", "/tmp/GUESS.BAS"},
+                           env);
+    ASSERT_EQ(gio.exitCode, 0) << gio.text.toStdString();
+    EXPECT_EQ(gio.text.trimmed().toStdString(), "text/x-basic orvela.desktop orvela %f");
+}
+
+// What the launcher hands the program: a program file named relative to where it was
+// started by its full path (the program itself starts in the user's folder), and
+// options and other names as they are. The examples' folder is not copied.
+TEST_F(Package, LauncherPassesAProgramFileByItsFullPath) {
+    QTemporaryDir home;
+    QTemporaryDir current;
+    writeFile(current.filePath("hello.bas"), "10 PRINT \"hi\"\n");
+    QDir(current.path()).mkdir("mine");
+    writeFile(current.filePath("mine/two words.bas"), "10 END\n");
+    // The installed program, standing in: it tells where it runs and what it was given.
+    const QString program = installed("libexec/orvela/orvela");
+    QFile::remove(program);
+    writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$(pwd)\" \"$@\"\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("HOME", home.path());
+    e.remove("XDG_DATA_HOME");
+
+    QProcess launcher;
+    launcher.setProcessEnvironment(e);
+    launcher.setWorkingDirectory(current.path());
+    launcher.start(installed("bin/orvela"), {"--console", "hello.bas", "--quiet", "mine/two words.bas", "/elsewhere/a.bas",
+                                             "missing.bas", "-"});
+    ASSERT_TRUE(launcher.waitForFinished(30000));
+    EXPECT_EQ(launcher.exitCode(), 0);
+    const QString folder = home.filePath(".local/share/orvela");
+    const QStringList given = QString::fromUtf8(launcher.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList expected = {folder, "--console", current.filePath("hello.bas"), "--quiet",
+                                  current.filePath("mine/two words.bas"), "/elsewhere/a.bas", "missing.bas", "-"};
+    EXPECT_EQ(given.join('\n').toStdString(), expected.join('\n').toStdString());
+    // Only the data files at the top are the user's copies; the examples stay where they are.
+    EXPECT_EQ(launcher.readAllStandardError().toStdString(), "");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/examples"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/czech.oky"));
+}
+
 // lintian, Debian's package checker, finds neither errors nor warnings: the copyright file,
 // the changelog, the manual page, the maintainer's address and the hardening flags.
 TEST_F(Package, LintianFindsNoErrorsOrWarnings) {
