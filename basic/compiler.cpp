@@ -412,6 +412,8 @@ private:
     }
 
     void ifstatement() {
+        // IF inside THEN inside IF...: as deep as an expression may be.
+        Depth nested(depth_);
         need(expression(), Type::number);
         const std::int32_t skip = emit(Op::jumpfalse);
         if (s_->iskeyword(Keyword::Goto)) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 
 #include "basic/basicerror.h"
@@ -25,6 +26,8 @@ struct Bad {
     int line;
     std::string detail = {};
 };
+
+void PrintTo(const Bad& bad, std::ostream* out) { *out << bad.name; }
 
 std::string repeated(const std::string& text, int times) {
     std::string out;
@@ -68,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"DeepExpression", "10 A=" + repeated("(", 200) + "1" + repeated(")", 200) + "\n", ErrorKind::toocomplex, 10},
         Bad{"LongLine", "10 REM " + std::string(70000, 'x') + "\n", ErrorKind::programtoolarge, 10},
         Bad{"ProgramTooLarge", "10 REM\n" + std::string(5 * 1024 * 1024, ' '), ErrorKind::programtoolarge, -1},
+        Bad{"DeeplyNestedIfs", "10 " + repeated("IF 1 THEN ", 5000) + "PRINT\n", ErrorKind::toocomplex, 10},
         Bad{"ElseWithoutIf", "10 PRINT 1 ELSE PRINT 2\n", ErrorKind::syntax, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,8 @@
 // What programs print: expressions, texts, loops, subroutines, arrays, functions, DATA.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/basic/basicrun.h"
 
 namespace orvela::testing {
@@ -11,6 +13,8 @@ struct Case {
     const char* program;
     std::vector<std::string> screen;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class Language : public ::testing::TestWithParam<Case> {};
 
