@@ -96,7 +96,11 @@ void writeall(int fd, const std::string& cp1250) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            if (fd == STDOUT_FILENO && errno == EPIPE) outputgone = true;
+            // No one reads the program's lines any more: it has nothing left to do.
+            if (fd == STDOUT_FILENO && errno == EPIPE) {
+                outputgone = true;
+                basic::requeststop();
+            }
             return;
         }
         done += static_cast<std::size_t>(written);
@@ -424,7 +428,9 @@ public:
             ran = true;
             if (!stopasked()) {
                 const basic::RunOutcome outcome = basic::runprogram(*program_);
-                if (outcome.stopped) {
+                if (outcome.stopped && outputgone && !stopasked()) {
+                    code = kSignalBase + SIGPIPE;
+                } else if (outcome.stopped) {
                     message = endofinput_ && !stopasked() ? withline(Text::inputended, outcome.line)
                                                           : basic::stoppedmessage(outcome.line);
                     code = endingsignal != 0  ? kSignalBase + endingsignal
@@ -444,7 +450,6 @@ public:
         }
         closedatafile();
         lines_.finish();
-        if (outputgone && code == kEndedNormally) code = kSignalBase + SIGPIPE;
         if (!message.empty()) {
             report(message);
             if (!options_.quiet && endingsignal == 0) guarded([&] { speech::speakandwait(message); });
