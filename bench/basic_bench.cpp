@@ -613,8 +613,8 @@ int runbench(const Options& options) {
                 processor = std::min(processor, run.processor);
                 wall = std::min(wall, run.seconds);
             }
-        } off, on, keyed;
-        long passesOn = 0;
+        } off, on, offKeyed, keyed;
+        long passesOn = 0, passesOnProcessor = 0;
         double longestGapMs = 0;
         for (int r = 0; r < eventRounds; ++r) {
             pump.handle = false;
@@ -624,6 +624,17 @@ int runbench(const Options& options) {
             const InProcessRun idle = runhere(*loaded.program);
             on.take(idle);
             passesOn = std::max(passesOn, static_cast<long>(static_cast<double>(pump.passes) / idle.seconds));
+            passesOnProcessor =
+                std::max(passesOnProcessor, static_cast<long>(static_cast<double>(pump.passes) / idle.processor));
+            {
+                // The keys' thread alone, its keys left for after the run: what it costs
+                // the interpreter on a shared core is no cost of handling events.
+                KeyPoster poster(&window);
+                pump.handle = false;
+                offKeyed.take(runhere(*loaded.program));
+                pump.handle = true;
+            }
+            QCoreApplication::processEvents();
             {
                 KeyPoster poster(&window);
                 window.running = true;
@@ -637,13 +648,17 @@ int runbench(const Options& options) {
         }
         setEventPump(nullptr);
         const double lostIdle = 100 * (on.processor - off.processor) / off.processor,
-                     lostKeys = 100 * (keyed.processor - off.processor) / off.processor;
+                     lostKeys = 100 * (keyed.processor - offKeyed.processor) / offKeyed.processor;
         std::printf("  no event handled:                %.3f s processor (%.3f s wall)\n", off.processor, off.wall);
-        std::printf("  events handled, none arriving:   %.3f s processor (%.3f s wall)  %+.1f %%, %ld passes over"
-                    " the events a second\n",
-                    on.processor, on.wall, lostIdle, passesOn);
-        std::printf("  events handled, keys arriving:   %.3f s processor (%.3f s wall)  %+.1f %%   goal: under 5 %% lost\n",
-                    keyed.processor, keyed.wall, lostKeys);
+        std::printf("  events handled, none arriving:   %.3f s processor (%.3f s wall)  %+.1f %%\n", on.processor,
+                    on.wall, lostIdle);
+        std::printf("  passes over the events: %ld a second of wall time, %ld a second of processor time\n", passesOn,
+                    passesOnProcessor);
+        std::printf("  keys arriving, none handled:     %.3f s processor (%.3f s wall)\n", offKeyed.processor,
+                    offKeyed.wall);
+        std::printf("  keys arriving and handled:       %.3f s processor (%.3f s wall)  %+.1f %%\n", keyed.processor,
+                    keyed.wall, lostKeys);
+        std::printf("  goal: under 5 %% lost to handling events\n");
         const auto& ms = window.latenciesMs;
         std::printf("  key posted -> its handler: %zu keys, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms"
                     " (goal: within 20 ms); %d left for after the run\n",

@@ -59,17 +59,17 @@ QCoreApplication* makeapp() {
     return new QCoreApplication(argc, argv);
 }
 
-// POKE's memory image and the data file live in a folder of their own.
+// POKE's memory image and the data file live in a folder of their own, the working
+// folder during each run only: libFuzzer reads and writes its corpus by the names given.
 std::string makefolder() {
     char name[] = "/dev/shm/orvela-basic-XXXXXX";
     if (!mkdtemp(name)) fail("no temporary folder");
     static std::string removedAtExit;
     removedAtExit = name;
     std::atexit([] { std::filesystem::remove_all(removedAtExit); });
-    std::filesystem::current_path(name);
     // Lines for INPUT #1 and LINE INPUT #1: numbers, a list, Windows-1250 letters, an
     // empty line and a last line without its line end.
-    std::ofstream("data.dta", std::ios::binary)
+    std::ofstream(std::filesystem::path(name) / "data.dta", std::ios::binary)
         << "12\r\n3.5,-7\r\nahoj, svet\r\n\x9e" "lt\xfd k\xf4\xf2\r\n\r\n%FF\r\nend";
     return name;
 }
@@ -199,6 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         flags = rest.empty() ? 0 : static_cast<std::uint8_t>(rest[0]);
         keys = rest.empty() ? rest : rest.substr(1);
     }
+    const auto workingFolder = std::filesystem::current_path();
+    std::filesystem::current_path(environment().folder);
     resetstate(flags & 1, !(flags & 2));
     const std::set<long> lines = linenumbers(text);
 
@@ -219,9 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail(std::string("not a BASIC error: ") + error.what());
         }
     }
-    if (scrcursor.getrow() >= kScreenRows || scrcursor.getcol() >= kScreenColumns) fail("the cursor is off the screen");
+    // Column 80: a full line's end, before the next text wraps.
+    if (scrcursor.getrow() >= kScreenRows || scrcursor.getcol() > kScreenColumns) fail("the cursor is off the screen");
     for (const auto& line : screen().lines())
         if (line.size() > static_cast<std::size_t>(kScreenColumns)) fail("a screen line longer than the screen");
     closedatafile();
+    std::filesystem::current_path(workingFolder);
     return 0;
 }
