@@ -4,6 +4,7 @@
 #include "app/firstexposure.h"
 #include "app/sessionending.h"
 #include "app/mainwindow.h"
+#include "app/userprogram.h"
 #include "app/windows.h"
 #include "platform/system/application.h"
 #include "platform/audio/audiooutput.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     // Connecting to the desktop's bus to ask after a screen reader can take a while (without
     // a session bus, Qt tries to launch one): the window comes first.
     QTimer::singleShot(0, &app, orvela::followscreenreader);
+    // orvela PROGRAM.bas opens with that program; without one, the program of last time.
+    QTimer::singleShot(0, &app, [&app] { orvela::openstartprogram(orvela::programargument(app.arguments())); });
     const int result = orvela::runEventLoop(app);
     orvela::destroywindows();
     return result;

@@ -126,6 +126,12 @@ void stopuserprogram() {
     if (running) basic::requeststop();
 }
 
+std::string programargument(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith('-')) return arguments[i].toLocal8Bit().toStdString();
+    return {};
+}
+
 void openstartprogram(const std::string& commandline) {
     if (!commandline.empty()) {
         openuserprogram(commandline);

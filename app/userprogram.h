@@ -2,6 +2,7 @@
 // The user's own program in the window: opened from a file, run by Start in place of the
 // built-in game, read afresh from the disk at every Start so an edit made in another
 // editor runs at once. What loading and running say is printed and spoken.
+#include <QStringList>
 #include <string>
 
 namespace orvela {
@@ -27,6 +28,10 @@ void stopuserprogram();
 // INPUT by ear: each character typed is said by its key name (a capital with the
 // capital-letter tone), a chord's text as it is, and Backspace says what it took away.
 void installinputecho();
+
+// The program named on a command line (its first argument that is no option), as the
+// file system spells it; "" for none.
+std::string programargument(const QStringList& arguments);
 
 // At start-up: the program named on the command line, or else the one loaded last when it
 // still exists.

@@ -127,6 +127,11 @@ TEST_F(UserProgramTest, TheLastProgramIsChosenAtTheNextStartWhileItExists) {
     EXPECT_FALSE(userprogramchosen());
 }
 
+TEST(ProgramArgument, IsTheFirstArgumentThatIsNoOption) {
+    EXPECT_EQ(programargument({"orvela"}), "");
+    EXPECT_EQ(programargument({"orvela", "--quiet", "/home/eva/hra.bas", "b.bas"}), "/home/eva/hra.bas");
+}
+
 // Qt's own dialog, in the folder of the program loaded last.
 TEST_F(UserProgramTest, OpenProgramUsesQtsOwnFileDialog) {
     TForm1& form = start();
