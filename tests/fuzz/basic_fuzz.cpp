@@ -137,6 +137,15 @@ public:
 
 private:
     void stalled() {
+        if (soundplaying) {
+            // A SOUND of no length ends at a key only: the user presses one, as the main
+            // window's key handler ends it.
+            environment().time.post([] {
+                soundplaying = false;
+                soundtimer().setEnabled(false);
+            });
+            return;
+        }
         if (!foundNone_ || next_ >= keys_.size()) return;
         const char key = keys_[next_++];
         foundNone_ = false;
