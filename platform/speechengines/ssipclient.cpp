@@ -27,6 +27,7 @@
 #include "platform/speechengines/ssipparse.h"
 #include "platform/speechengines/textlimit.h"
 #include "platform/system/eventpump.h"
+#include "platform/system/sessionbus.h"
 
 namespace orvela::desktopspeech {
 namespace {
@@ -272,6 +273,7 @@ private:
         process->setProgram(QString::fromLocal8Bit(command && *command ? command : "/usr/bin/speech-dispatcher"));
         process->setArguments({"--spawn", "--communication-method", "unix_socket", "--socket-path",
                                QString::fromLocal8Bit(address_->path.c_str())});
+        process->setProcessEnvironment(desktopenvironment());
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());

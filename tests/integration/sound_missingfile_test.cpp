@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/waituntil.h"
 #include "support/xsession.h"
 
 namespace orvela {
@@ -28,9 +29,12 @@ TEST(SoundMissingFile, MessageThenExitCodeZeroWithoutWritingTheImage) {
     orvela.start(exe, {});
     ASSERT_TRUE(orvela.waitForStarted(5000));
 
-    // The message box is the only window: the main window is not shown yet.
-    const QString box = x.waitForWindow("orvela");
-    ASSERT_FALSE(box.isEmpty());
+    // The message box is the only window shown: the main window is not shown yet. Qt's
+    // selection owner ("Qt Selection Owner for orvela") is there before it, never shown.
+    QString box;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return !(box = x.xdotool({"search", "--onlyvisible", "--name", "^orvela$"})).isEmpty(); }, 15000));
+    box = box.split('\n').first();
     EXPECT_FALSE(orvela.waitForFinished(300)) << "ended before the message was dismissed";
     x.xdotool({"windowactivate", "--sync", box});
     x.xdotool({"key", "Return"});   // sent to the focus: the toolkit ignores synthetic events

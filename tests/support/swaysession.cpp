@@ -16,6 +16,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "support/sessionbus.h"
 #include "support/waituntil.h"
 
 namespace orvela::testing {
@@ -142,6 +143,9 @@ bool SwaySession::start(const QString& layout) {
     env.insert("WLR_RENDERER", "pixman");
     env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
     env.insert("ORVELA_TEST_USER", selfName);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", ownSessionBus());
+    // The test command's mark, by which it finds what the tests left running.
+    if (qEnvironmentVariableIsSet("ORVELA_TEST_RUN")) env.insert("ORVELA_TEST_RUN", qEnvironmentVariable("ORVELA_TEST_RUN"));
     sway_ = std::make_unique<QProcess>();
     sway_->setProcessEnvironment(env);
     sway_->setStandardOutputFile(dir_.filePath("sway.log"));

@@ -30,18 +30,31 @@ XSession::XSession() {
     QElapsedTimer waited;
     waited.start();
     QByteArray number;
-    while (!number.contains('\n') && waited.elapsed() < 10000 && xvfb_->state() == QProcess::Running) {
+    // No tight limits: a loaded machine may take a while for each step.
+    while (!number.contains('\n') && waited.elapsed() < 30000 && xvfb_->state() == QProcess::Running) {
         xvfb_->waitForReadyRead(200);
         number += xvfb_->readAllStandardOutput();
     }
-    if (!number.contains('\n')) return;
+    if (!number.contains('\n')) {
+        qWarning("the virtual display is not ready: Xvfb gave no display number");
+        return;
+    }
     display_ = ":" + QString::fromLatin1(number.trimmed());
     windowManager_ = std::make_unique<QProcess>();
     windowManager_->setProcessEnvironment(environment());
-    windowManager_->start("openbox", {});
+    // Ready once it has started up whole: it then runs the start-up command, which says so.
+    const QString started = startedFile_.filePath("started");
+    windowManager_->start("openbox", {"--startup", "touch " + started});
     windowManager_->waitForStarted(5000);
-    QThread::msleep(500);
-    ready_ = xvfb_->state() == QProcess::Running;
+    waited.restart();
+    while (waited.elapsed() < 30000 && windowManager_->state() == QProcess::Running && !QFile::exists(started))
+        QThread::msleep(20);
+    ready_ = xvfb_->state() == QProcess::Running && QFile::exists(started);
+    if (!ready_) {
+        const char* server = xvfb_->state() == QProcess::Running ? "runs" : "ended";
+        const char* manager = windowManager_->state() != QProcess::Running ? "ended" : "did not start within 30 s";
+        qWarning("the virtual display is not ready: Xvfb %s, openbox %s", server, manager);
+    }
 }
 
 XSession::~XSession() {

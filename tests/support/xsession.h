@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace orvela::testing {
@@ -26,6 +27,7 @@ public:
     void endDisplay();
 
 private:
+    QTemporaryDir startedFile_;  // where the window manager says it has started
     QString display_;
     std::unique_ptr<QProcess> xvfb_;
     std::unique_ptr<QProcess> windowManager_;
