@@ -6,10 +6,12 @@
 //    device running, paused for over a second, and paused but resumed 10 ms before the
 //    click, as a key going down resumes it now;
 //  - the real program under Xvfb with the direct voice, keys through XTest held 10 ms:
-//    the review's Down (and Up) and the game's answer to a digit, warm (a sound within the
-//    last second) and cold (over a second of quiet), from the press and from the release;
+//    the review's Down (and Up) and the game's answer to z (what was typed), warm (a
+//    sound within the last second) and cold (over a second of quiet), from the press and
+//    from the release; and its wake-ups a second while a key is held;
 //  - holes: a looped note played for some seconds, idle and with every core kept busy.
-// Usage: keylatency_bench [rounds] [--conf FILE]  (FILE replaces the program's alsoft.conf)
+// Usage: keylatency_bench [rounds] [--conf FILE] [--program]
+//   FILE replaces the program's alsoft.conf; --program measures the program alone.
 // Target: review Down heard within 45 ms of the release (median), warm and cold.
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <pulse/simple.h>
 #include <string>
 #include <thread>
@@ -229,24 +232,39 @@ private:
     Display* dpy_;
 };
 
-// Context switches of every thread of pid: its wake-ups.
-long switches(qint64 pid) {
-    long total = 0;
+// Context switches of each thread of pid (its wake-ups), by thread id, with its name.
+std::map<QString, std::pair<QString, long>> switches(qint64 pid) {
+    std::map<QString, std::pair<QString, long>> counts;
     const QDir tasks(QString("/proc/%1/task").arg(pid));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(tid + "/status"));
         if (!status.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.contains("ctxt_switches:")) total += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        auto& count = counts[tid];
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:")) count.first = QString::fromUtf8(line.mid(5).trimmed());
+            if (line.contains("ctxt_switches:")) count.second += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        }
     }
-    return total;
+    return counts;
 }
 
-// Wake-ups a second of the program over seconds, while during() runs.
-double wakeups(qint64 pid, int seconds) {
-    const long before = switches(pid);
+// Wake-ups a second of the program over seconds: the whole, and the busiest threads.
+QString wakeups(qint64 pid, int seconds) {
+    const auto before = switches(pid);
     QThread::msleep(1000 * seconds);
-    return double(switches(pid) - before) / seconds;
+    const auto after = switches(pid);
+    std::map<QString, double> byName;
+    double total = 0;
+    for (const auto& [tid, count] : after) {
+        const auto was = before.find(tid);
+        const double rate = double(count.second - (was == before.end() ? 0 : was->second.second)) / seconds;
+        byName[count.first] += rate;
+        total += rate;
+    }
+    QString text = QString::number(total, 'f', 1) + " (";
+    for (const auto& [name, rate] : byName)
+        if (rate >= 1) text += QString("%1 %2, ").arg(name).arg(rate, 0, 'f', 1);
+    return text.left(text.size() - (text.endsWith(", ") ? 2 : 0)) + ")";
 }
 
 struct Measured {
@@ -276,7 +294,8 @@ void benchProgram(const bench::SoundServer& server, MonitorRecorder& rec, int ro
     QFile ini(dir.filePath("orvela.ini"));
     if (!ini.open(QIODevice::WriteOnly)) return;
     // Sounds off: the game waits without its own sounds, so an answer is its voice alone.
-    ini.write("[voice]\nvoiceallowed=1\nSAPI5=0\n[sounds]\norvelasounds=0\n");
+    // No Braille display: looking for brltty every three seconds would wake the game's wait.
+    ini.write("[voice]\nvoiceallowed=1\nSAPI5=0\n[sounds]\norvelasounds=0\n[braille]\ndisplay=0\n");
     ini.close();
     QProcessEnvironment env = server.environment();
     env.insert("ALSOFT_DRIVERS", "pulse");
@@ -292,24 +311,25 @@ void benchProgram(const bench::SoundServer& server, MonitorRecorder& rec, int ro
     // repeats it), which keeps the device running.
     const qint64 pid = orvela.process().processId();
     QThread::msleep(2500);
-    const double idle = wakeups(pid, 4);
+    const QString idle = wakeups(pid, 4);
     const KeyCode shift = XKeysymToKeycode(keys.display(), XK_Shift_L);
     const KeyCode letter = XKeysymToKeycode(keys.display(), XK_x);
     XTestFakeKeyEvent(keys.display(), letter, True, CurrentTime);
     XFlush(keys.display());
     QThread::msleep(1000);
-    const double heldLetter = wakeups(pid, 4);
+    const QString heldLetter = wakeups(pid, 4);
     XTestFakeKeyEvent(keys.display(), letter, False, CurrentTime);
     XFlush(keys.display());
     QThread::msleep(2500);
     XTestFakeKeyEvent(keys.display(), shift, True, CurrentTime);
     XFlush(keys.display());
     QThread::msleep(1000);
-    const double heldShift = wakeups(pid, 4);
+    const QString heldShift = wakeups(pid, 4);
     XTestFakeKeyEvent(keys.display(), shift, False, CurrentTime);
     XFlush(keys.display());
-    std::printf("  wake-ups a second: the window alone %.1f; a letter held (repeating) %.1f; Shift held %.1f\n", idle,
-                heldLetter, heldShift);
+    std::printf("  wake-ups a second, by thread:\n    the window alone   %s\n    a letter held      %s\n"
+                "    Shift held         %s\n",
+                qPrintable(idle), qPrintable(heldLetter), qPrintable(heldShift));
     QThread::msleep(500);
     x.xdotool({"key", "ctrl+s"});
     // The title and the first question, then the game waits.
@@ -347,23 +367,29 @@ void benchProgram(const bench::SoundServer& server, MonitorRecorder& rec, int ro
     keys.tap(XK_Escape);
     waitForQuiet(rec, 1500);
 
-    // The game: no codes, no rules, three numbers, then digits, each answered at once by
-    // the next prompt (or the guess's verdict).
-    for (KeySym sym : {XK_e, XK_e, XK_3}) {
-        keys.tap(sym);
-        waitForQuiet(rec, 1200);
+    // The game: no codes, no rules, three numbers and a guess; then, at the choice after
+    // its verdict, z, which the game answers by saying what was typed (at the key's
+    // release, as the review).
+    for (KeySym sym : {XK_e, XK_e, XK_3, XK_1, XK_2, XK_3}) {
+        const auto [down, up] = keys.tap(sym);
+        const auto heard = heardAfter(rec, down, 3000);
+        waitForQuiet(rec, 1500);
+        if (getenv("KEYLATENCY_VERBOSE"))
+            std::printf("    %s: heard after %.0f ms, quiet after %.0f ms\n", XKeysymToString(sym),
+                        heard ? double(*heard - down) / kMs : -1.0, double(rec.lastAudibleNs() - down) / kMs);
     }
     Measured answerWarm, answerCold;
-    const KeySym digits[] = {XK_1, XK_2, XK_3, XK_4, XK_5, XK_6, XK_7, XK_8, XK_9};
     for (int i = 0; i < 2 * rounds; ++i) {
         const bool cold = i % 2 == 0;
-        waitForQuiet(rec, cold ? 1500 : 400);
-        measureTap(rec, keys, digits[(i * 4) % 9], cold ? answerCold : answerWarm);
+        // Warm: past the half-second pauses of the replay, within the second before a pause.
+        waitForQuiet(rec, cold ? 1500 : 700);
+        measureTap(rec, keys, XK_z, cold ? answerCold : answerWarm);
         rec.forgetBefore(nowNs() - 5000 * kMs);
     }
-    report("game answer to a digit, warm: from the press", answerWarm.fromPress);
-    report("game answer to a digit, cold: from the press", answerCold.fromPress);
-    report("game answer to a digit, cold: from the release", answerCold.fromRelease);
+    report("game answer, warm: from the press", answerWarm.fromPress);
+    report("game answer, warm: from the release", answerWarm.fromRelease);
+    report("game answer, cold: from the press", answerCold.fromPress);
+    report("game answer, cold: from the release", answerCold.fromRelease);
 }
 
 }  // namespace
@@ -371,11 +397,15 @@ void benchProgram(const bench::SoundServer& server, MonitorRecorder& rec, int ro
 int main(int argc, char** argv) {
     setenv("ORVELA_RUN_DIR", ORVELA_RUN_DIR, 0);
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as soon as it is known
     int rounds = 15;
     QString conf;
+    bool programOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--conf" && i + 1 < argc)
+        if (arg == "--program")
+            programOnly = true;
+        else if (arg == "--conf" && i + 1 < argc)
             conf = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else
             rounds = std::max(1, std::atoi(argv[i]));
@@ -392,11 +422,13 @@ int main(int argc, char** argv) {
     }
     setenv("ALSOFT_DRIVERS", "pulse", 1);
     setenv("ALSOFT_CONF", (conf.isEmpty() ? QString(ORVELA_RUN_DIR "/alsoft.conf") : conf).toLocal8Bit().constData(), 1);
-    benchFloor(rec, rounds);
-    benchOpenAl(rec, rounds);
-    std::printf("holes in a looped note through OpenAL Soft:\n");
-    benchHoles(rec, false);
-    benchHoles(rec, true);
+    if (!programOnly) {
+        benchFloor(rec, rounds);
+        benchOpenAl(rec, rounds);
+        std::printf("holes in a looped note through OpenAL Soft:\n");
+        benchHoles(rec, false);
+        benchHoles(rec, true);
+    }
     benchProgram(server, rec, rounds, conf);
     return 0;
 }

@@ -49,13 +49,19 @@ SoundServer::SoundServer() {
     QThread::msleep(300);
     if (!start("wireplumber", wireplumber_) || !start("pipewire-pulse", pulse_)) return;
     for (int i = 0; i < 100 && !QFile::exists(pulseSocket(runtime_.path())); ++i) QThread::msleep(50);
-    QProcess pactl;
-    pactl.setProcessEnvironment(environment());
-    pactl.start("pactl", {"load-module", "module-null-sink", QString("sink_name=") + kSink});
-    pactl.waitForFinished(5000);
-    pactl.start("pactl", {"set-default-sink", kSink});
-    pactl.waitForFinished(5000);
-    ready_ = pactl.exitCode() == 0;
+    // On a busy machine the server may take a while to answer.
+    const auto pactl = [this](const QStringList& args) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            QProcess p;
+            p.setProcessEnvironment(environment());
+            p.start("pactl", args);
+            if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
+            QThread::msleep(500);
+        }
+        return false;
+    };
+    ready_ = pactl({"load-module", "module-null-sink", QString("sink_name=") + kSink}) &&
+             pactl({"set-default-sink", kSink});
     QThread::msleep(500);   // wireplumber takes the new default
 }
 
