@@ -28,6 +28,7 @@
 #include "keyboard/keyboardfiles.h"
 #include "app/mainwindowkeys.h"
 #include "platform/keys/keys.h"
+#include "platform/audio/soundahead.h"
 #include "runtime/print.h"
 #include "runtime/screen.h"
 #include "model/braillecaptions.h"
@@ -86,6 +87,8 @@ TForm1::TForm1() {
     printmemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setCentralWidget(printmemo);
     setFocusProxy(printmemo);
+    // Every key and click of the program's windows resumes the sound output first.
+    new InputWakesSound(this);
     // The window sees every key before the screen control, which still gets it.
     printmemo->installEventFilter(new KeyEventFilter(
         {[](std::uint16_t key, unsigned shift) { guarded([&] { FormKeyDown(key, shift); }); },

@@ -9,6 +9,7 @@
 #include "braille/displaykeys.h"
 #include "runtime/screen.h"
 #include "runtime/soundcommands.h"
+#include "platform/audio/soundahead.h"
 
 namespace orvela {
 
@@ -191,6 +192,7 @@ const std::array<std::string, kScreenRows>& BrailleOutput::shownlines() {
 
 void BrailleOutput::key(braille::Key key) {
     if (!display_) return;
+    soundahead();   // a click or the voice may answer
     const unsigned width = display_->cells();
     const View now = view();
     switch (key.command) {

@@ -15,6 +15,7 @@ packages=(
   qt6-wayland sway xwayland x11-xserver-utils libwayland-dev wayland-protocols
   dpkg-dev desktop-file-utils appstream lintian man-db shared-mime-info xdg-utils
   dbus dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi orca
+  pipewire pipewire-pulse wireplumber pulseaudio-utils libpipewire-0.3-dev libpulse-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -133,6 +133,15 @@ void AudioOutput::prepareAhead() {
         });
 }
 
+void AudioOutput::resumeOpen() {
+    std::shared_ptr<AudioOutput> output;
+    {
+        const std::lock_guard lock(outputMutex);
+        output = openOutput.lock();
+    }
+    if (output) output->holdFor(std::chrono::milliseconds(0));
+}
+
 IdlePause::Hold AudioOutput::hold() { return idle_ ? idle_->hold() : IdlePause::Hold(); }
 
 void AudioOutput::holdFor(std::chrono::milliseconds length) {

@@ -36,6 +36,9 @@ public:
     // Makes the open output's context on a thread of its own, so that the first sound
     // does not wait for it.
     static void prepareAhead();
+    // Resumes the open output when it is paused, and keeps it running for its idle time,
+    // because a sound or a voice is likely to follow; opens none.
+    static void resumeOpen();
 
     // The context (ALCcontext*), the same for every user, made at the first call;
     // nullptr when it cannot be made.

@@ -142,6 +142,7 @@ struct SynthContext {
     int volume;
     std::vector<std::int16_t> stereo;
     std::shared_ptr<AudioTrace> trace;
+    bool sounding = false;   // the text's first sample that is not silence has been queued
 };
 
 // Both channels from the mono PCM, scaled by the volume.
@@ -158,6 +159,15 @@ int synthCallback(short* wav, int count, espeak_EVENT* events) {
     std::unique_lock lock(shared.mutex);
     if (shared.stopping || shared.generation != context->generation) return 1;  // cut off: abandon the text
     if (!wav || count <= 0) return 0;
+    // espeak-ng starts many texts with some 12 ms of exact silence: dropped, the text is
+    // heard that much sooner after its key.
+    if (!context->sounding) {
+        short* first = std::find_if(wav, wav + count, [](short sample) { return sample != 0; });
+        count -= static_cast<int>(first - wav);
+        wav = first;
+        if (count == 0) return 0;
+        context->sounding = true;
+    }
     toStereo(wav, count, context->volume, context->stereo);
     shared.stream->queue(context->stereo.data(), static_cast<std::size_t>(count), sampleRate);
     shared.playing = true;

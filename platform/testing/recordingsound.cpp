@@ -5,6 +5,7 @@
 #include "model/soundobjects.h"
 #include "platform/system/clock.h"
 #include "platform/audio/defaultwaves.h"
+#include "platform/audio/soundahead.h"
 #include "platform/system/errors.h"
 
 namespace orvela::testing {
@@ -53,6 +54,7 @@ RecordingSound::RecordingSound(bool loadDefaultWaves) {
         ++devicesOpened;
         return std::make_shared<RecordingDevice>(*this);
     });
+    previousWake_ = setsoundahead([this] { wakes.push_back(clock().nowMs()); });
     if (!loadDefaultWaves) return;
     createsoundobjects();
     wavelist->items().load(defaultWaves());
@@ -60,6 +62,7 @@ RecordingSound::RecordingSound(bool loadDefaultWaves) {
 
 RecordingSound::~RecordingSound() {
     releasesoundobjects();
+    setsoundahead(std::move(previousWake_));
     setSoundDeviceOpener(std::move(previous_));
 }
 

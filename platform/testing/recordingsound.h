@@ -14,7 +14,10 @@
 // A play that waits makes the clock pass the wave's length at the rate played
 // (clock().sleepMs), so a virtual-time transcript shows each beep and click taking
 // its time. failOpen makes the next device opening fail as a missing card does.
+// Input that wakes the output ahead of a sound (soundahead) is recorded in wakes, apart
+// from the events, at the clock's time.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,12 +48,14 @@ public:
     std::vector<std::string> texts() const;   // events as text, in order
     // Events as text after their time in ms from the first: "0 play snd13 ...", "50 stop snd13".
     std::vector<std::string> timeline() const;
+    std::vector<std::int64_t> wakes;   // ms, each soundahead
     bool failOpen = false;
     int devicesOpened = 0;
     int wavesCreated = 0;
 
 private:
     SoundDeviceOpener previous_;
+    std::function<void()> previousWake_;
 };
 
 }  // namespace orvela::testing

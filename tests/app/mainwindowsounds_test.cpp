@@ -1,10 +1,12 @@
 // The main window opens the sound objects when it is created and lets them go when
 // it closes; its Start and its keys act on a SOUND.
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "model/soundobjects.h"
@@ -93,6 +95,59 @@ TEST_F(MainWindowSounds, AKeyInTheWindowEndsARunningSound) {
     EXPECT_THAT(soundDevice.texts(), ElementsAre("play snd11 looped 25600 Hz 0 cB", "stop snd11"));
     EXPECT_FALSE(soundtimer().enabled());
     EXPECT_EQ(inputline, "x");
+    inputline.clear();
+}
+
+// Every key and mouse button wakes the sound output before the window's handlers see it
+// (a key-down may cut speech off, a key-up hand the program its answer), and nothing
+// else does: an idle window must leave a paused output paused.
+TEST_F(MainWindowSounds, InputWakesTheSoundOutputBeforeTheHandlersAndNothingElseDoes) {
+    createwindows();
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QCoreApplication::processEvents();
+    EXPECT_THAT(soundDevice.wakes, IsEmpty()) << "woken without input";
+
+    struct Input {
+        const char* name;
+        std::function<void()> send;
+    };
+    auto* memo = Form1->printmemo;
+    const Input inputs[] = {
+        {"key down", [&] { QTest::keyPress(memo, Qt::Key_X); }},
+        {"key up", [&] { QTest::keyRelease(memo, Qt::Key_X); }},
+        {"key down of a modifier", [&] { QTest::keyPress(memo, Qt::Key_Shift); }},
+        {"mouse button", [&] { QTest::mousePress(memo->viewport(), Qt::LeftButton); }},
+        {"mouse button let go", [&] { QTest::mouseRelease(memo->viewport(), Qt::LeftButton); }},
+    };
+    for (const auto& input : inputs) {
+        soundDevice.wakes.clear();
+        bool handled = false;
+        // The key handlers cut off speech: the wake must already be there by then.
+        std::size_t wakesSeenByHandler = 0;
+        struct Watch : QObject {
+            std::function<void()> seen;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+                    event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+                    seen();
+                return false;
+            }
+        } watch;
+        watch.seen = [&] {
+            if (!handled) wakesSeenByHandler = soundDevice.wakes.size();
+            handled = true;
+        };
+        memo->installEventFilter(&watch);
+        memo->viewport()->installEventFilter(&watch);
+        input.send();
+        memo->removeEventFilter(&watch);
+        memo->viewport()->removeEventFilter(&watch);
+        EXPECT_TRUE(handled) << input.name;
+        EXPECT_GE(wakesSeenByHandler, 1u) << input.name;
+    }
+    QTest::keyRelease(memo, Qt::Key_Shift);
     inputline.clear();
 }
 

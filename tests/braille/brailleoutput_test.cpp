@@ -64,6 +64,14 @@ TEST_F(BrailleOutputTest, ShowsTheLineLastPrintedOnWithTheCursorCellAndFollowsEa
     EXPECT_EQ(brailleDisplay.lastWrite(), "0 " + padded("kolko stlpcov? 3"));
 }
 
+// A display key may bring a click or the voice: it wakes the sound output first.
+TEST_F(BrailleOutputTest, AKeyOfTheDisplayWakesTheSoundOutput) {
+    print("a", 1);
+    ASSERT_TRUE(soundDevice.wakes.empty());
+    press(Command::lineUp);
+    EXPECT_EQ(soundDevice.wakes.size(), 1u);
+}
+
 TEST_F(BrailleOutputTest, PansAcrossTheScreenAndTheNextPrintBringsTheDisplayBack) {
     const std::string line = std::string(40, 'a') + std::string(40, 'b');
     print(line, 0);

@@ -433,6 +433,28 @@ TEST_F(ReviewTest, HoldingDownReadsOnlyTheLineReached) {
     EXPECT_EQ(said, std::vector<std::string>{padded("ctvrty")});
 }
 
+// The line is read at the key's release, but the key going down already wakes the
+// sound output: its resume then runs while the key is held, not after the line's first
+// audio is ready.
+TEST_F(ReviewTest, TheKeyGoingDownWakesTheSoundOutputAheadOfTheLine) {
+    show({"prvni", "druhy"});
+    std::size_t wakesAtDown = 0;
+    std::vector<std::string> saidAtDown;
+    review([&] {
+        QWidget* memo = Form6->virtualscrmemo;
+        sounds.wakes.clear();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(memo, &down);
+        wakesAtDown = sounds.wakes.size();
+        saidAtDown = speech->spoken();
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(memo, &up);
+    });
+    EXPECT_GE(wakesAtDown, 1u);
+    EXPECT_TRUE(saidAtDown.empty());
+    EXPECT_EQ(said, std::vector<std::string>{padded("druhy")});
+}
+
 // Up pressed in the main window of a running program opens the review, which takes the
 // keys from that moment: the key's release is the review's key-up on the first line, and
 // the keys that follow are the review's, whether the desktop sends them to the review or,

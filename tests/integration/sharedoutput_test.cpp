@@ -2,9 +2,11 @@
 // in-memory output installed, both reach what that output mixes, alone and together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -112,6 +114,25 @@ TEST_F(SharedOutput, SpeechAndANoteMixIntoTheOneOutput) {
     voice->cutoff();
     render(20);
     EXPECT_LT(render(50).rms(), 1.0) << "silent once both have stopped";
+}
+
+// espeak-ng starts many texts with some 12 ms of exact silence (this one among them); the
+// voice queues a text from its first sound, so a line is heard that much sooner.
+TEST_F(SharedOutput, ATextIsQueuedFromItsFirstSound) {
+    ASSERT_LT(render(50).rms(), 1.0) << "silent before anything plays";
+    auto queued = std::make_shared<std::atomic<std::size_t>>(0);
+    auto trace = std::make_shared<tts::AudioTrace>();
+    trace->onQueued = [queued](std::size_t frames, int) { *queued += frames; };
+    tts::setAudioTrace(trace);
+    voice->say(codec::utf8ToCp1250("hra logik."), {});
+    for (int i = 0; i < 500 && *queued < 2205; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    tts::setAudioTrace(nullptr);
+    ASSERT_GE(*queued, 2205u);
+    const Mix start = render(30);
+    const auto heard = std::find_if(start.left.begin(), start.left.end(), [](std::int16_t x) { return std::abs(x) > 64; });
+    ASSERT_NE(heard, start.left.end());
+    EXPECT_LT(static_cast<double>(heard - start.left.begin()) * 1000 / kRate, 3.0) << "ms of silence first";
+    voice->cutoff();
 }
 
 // An output that never pauses (this in-memory one, OpenAL Soft's file writer) holds

@@ -12,6 +12,7 @@
 #include "platform/audio/audiooutput.h"
 #include "platform/audio/defaultwaves.h"
 #include "platform/audio/openallibrary.h"
+#include "platform/audio/soundahead.h"
 #include "platform/speechengines/speechaudio.h"
 #include "runtime/soundcommands.h"
 
@@ -113,6 +114,20 @@ TEST_F(OpenAlSound, TheDeviceMixesOnlyWhileSomethingSounds) {
     stream->queue(silence.data(), silence.size() / 2, 44100);
     EXPECT_TRUE(output->mixing());
     stream->stop();
+    ASSERT_TRUE(pausesSoon(*output));
+    EXPECT_EQ(threadsOfThisProcess(), quiet);
+}
+
+// Input resumes the paused device before anything sounds, so that the resume is over
+// when the answer's first audio arrives; with nothing following, it pauses again.
+TEST_F(OpenAlSound, InputResumesThePausedDeviceAheadOfTheSound) {
+    const auto output = AudioOutput::acquire();
+    ASSERT_NE(output->context(), nullptr);
+    ASSERT_TRUE(pausesSoon(*output));
+    const int quiet = threadsOfThisProcess();
+    soundahead();
+    EXPECT_TRUE(output->mixing());
+    EXPECT_EQ(threadsOfThisProcess(), quiet + 1) << "no mixer thread";
     ASSERT_TRUE(pausesSoon(*output));
     EXPECT_EQ(threadsOfThisProcess(), quiet);
 }
