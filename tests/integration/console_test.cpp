@@ -202,6 +202,8 @@ TEST_F(Console, PipesGiveTheScreenLinesTheMessagesAndTheExitCode) {
         {"the input ends while INKEY$ polls",
          "10 A$=INKEY$: IF A$=\"\" THEN 10\n20 IF A$<>CHR$(13) THEN PRINT A$;\n30 GOTO 10\n", "ab\ncd", "abcd\n",
          "The input ended while the program waited for a key, in line 10\n", 3},
+        {"CR LF line ends", "10 INPUT A$\n20 PRINT \"<\";A$;\">\"\n", "Jo\r\n", "? Jo\n<Jo>\n", "", 0},
+        {"a line in Windows-1250", "10 INPUT A$\n", "\xC8" "au\n", "? Čau\n", "", 0},
         {"a last line without its line end", "10 INPUT A$\n20 PRINT \"<\";A$;\">\"\n", "end", "? end\n<end>\n", "", 0},
         {"scrolling and wrapping", scrolling.c_str(), "", scrolled.c_str(), "", 0},
     };
