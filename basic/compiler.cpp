@@ -523,8 +523,9 @@ private:
 
     void def() {
         const std::int32_t f = function(fnname());
-        Function& fn = p_.functions[static_cast<std::size_t>(f)];
-        if (fn.body >= 0) fail(ErrorKind::redimensioned);
+        // Read now: a function named in the body grows the table, which may move it.
+        const bool givestext = p_.functions[static_cast<std::size_t>(f)].text;
+        if (p_.functions[static_cast<std::size_t>(f)].body >= 0) fail(ErrorKind::redimensioned);
         std::vector<std::int32_t> params;
         std::vector<bool> paramtext;
         if (s_->issymbol("(")) {
@@ -544,7 +545,7 @@ private:
         emit(Op::deffn, f);
         const std::int32_t over = emit(Op::jump);
         const std::int32_t body = here();
-        need(expression(), fn.text ? Type::text : Type::number);
+        need(expression(), givestext ? Type::text : Type::number);
         emit(Op::fnreturn, f);
         p_.code[static_cast<std::size_t>(over)].a = here();
         Function& defined = p_.functions[static_cast<std::size_t>(f)];
