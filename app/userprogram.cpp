@@ -52,14 +52,8 @@ void showtitle() {
     Form1->setWindowTitle(title);
 }
 
-// The program as the disk holds it now; nullptr after saying why it cannot run.
-std::shared_ptr<const basic::Program> load(const std::string& path, bool sayloaded) {
-    std::string bytes;
-    std::string cause;
-    if (!readfile(path, bytes, cause)) {
-        say(programcaption(ProgramCaption::cannotread, nameof(path), cause));
-        return nullptr;
-    }
+// The program of these bytes; nullptr after saying each load error with its line.
+std::shared_ptr<const basic::Program> compile(const std::string& path, const std::string& bytes, bool sayloaded) {
     basic::Loaded loaded = basic::loadprogram(bytes);
     for (const basic::BasicError& error : loaded.errors) say(error.what());
     if (loaded.program && sayloaded)
@@ -67,19 +61,23 @@ std::shared_ptr<const basic::Program> load(const std::string& path, bool sayload
     return loaded.program;
 }
 
+// The file's bytes; false after saying why it cannot be read.
+bool read(const std::string& path, std::string& bytes) {
+    std::string cause;
+    if (readfile(path, bytes, cause)) return true;
+    say(programcaption(ProgramCaption::cannotread, nameof(path), cause));
+    return false;
+}
+
 }  // namespace
 
 bool openuserprogram(const std::string& path) {
     std::string bytes;
-    std::string cause;
-    if (!readfile(path, bytes, cause)) {
-        say(programcaption(ProgramCaption::cannotread, nameof(path), cause));
-        return false;
-    }
+    if (!read(path, bytes)) return false;
     chosenpath = path;
     storelastprogram(path);
     showtitle();
-    load(path, true);
+    compile(path, bytes, true);
     return true;
 }
 
@@ -103,7 +101,9 @@ void installinputecho() {
 }
 
 void runuserprogram() {
-    const auto program = load(chosenpath, false);
+    std::string bytes;
+    if (!read(chosenpath, bytes)) return;
+    const auto program = compile(chosenpath, bytes, false);
     if (!program) return;
     installinputecho();
     struct Running {
